@@ -540,25 +540,39 @@ def draw_kick(panel):
 
 
 def draw_spring(ctx, x0, x1, cy, radius, turns):
-    """A coil spring seen from the side: back half dim, front half bright."""
-    steps = 600
+    """A reverb spring between its two transducers, seen slightly from the side
+    so the coil reads as a helix: the far side of each turn is drawn first and
+    dimmer, the near side bright with a highlight along the wire."""
+    steps = 60 * turns
+    tilt = 0.45 * radius
     pts = []
     for i in range(steps + 1):
-        t = i / steps
-        phase = 2 * math.pi * turns * t
-        pts.append((x0 + (x1 - x0) * t + 2.2 * math.cos(phase), cy + radius * math.sin(phase), math.cos(phase)))
-    for front in (False, True):
-        for i in range(steps):
-            (ax, ay, az), (bx, by, _) = pts[i], pts[i + 1]
-            if (az > 0) != front:
+        phase = 2 * math.pi * turns * i / steps
+        x = x0 + 8 + (x1 - x0 - 16) * i / steps + tilt * math.sin(phase)
+        pts.append((x, cy + radius * math.cos(phase), math.sin(phase)))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for near in (False, True):
+        for (ax, ay, depth), (bx, by, _) in zip(pts, pts[1:]):
+            if (depth > 0) != near:
                 continue
-            shade = 0.35 + 0.65 * max(0.0, az) if front else 0.25
-            ctx.set_source_rgba(0.95 * shade + 0.05, 0.78 * shade, 0.35 * shade, 1.0)
-            ctx.set_line_width(1.8 if front else 1.3)
-            ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+            shade = 0.55 + 0.45 * depth if near else 0.42
+            ctx.set_source_rgb(0.95 * shade, 0.74 * shade, 0.32 * shade)
+            ctx.set_line_width(1.9 if near else 1.4)
             ctx.move_to(ax, ay)
             ctx.line_to(bx, by)
             ctx.stroke()
+            if near:
+                ctx.set_source_rgba(1.0, 0.95, 0.8, 0.45 * depth)
+                ctx.set_line_width(0.6)
+                ctx.move_to(ax - 0.4, ay - 0.4)
+                ctx.line_to(bx - 0.4, by - 0.4)
+                ctx.stroke()
+    for bx in (x0, x1 - 10):
+        block = gradient(cairo.LinearGradient(0, cy - 9, 0, cy + 9), (0.0, 0.42, 0.43, 0.46), (1.0, 0.16, 0.17, 0.19))
+        ctx.set_source(block)
+        rounded_rect(ctx, bx, cy - 9, bx + 10, cy + 9, 2)
+        ctx.fill()
+        bevel(ctx, bx, cy - 9, bx + 10, cy + 9, (1, 1, 1, 0.25), (0, 0, 0, 0.5))
 
 
 def draw_about(seed):
@@ -581,7 +595,7 @@ def draw_about(seed):
     rounded_rect(ctx, 5.5, 5.5, PANEL_W - 5.5, PANEL_H - 5.5, 6)
     ctx.stroke()
 
-    draw_spring(ctx, 322, 452, 98, 13, 12)
+    draw_spring(ctx, 318, 456, 98, 12, 12)
 
     gold = gradient(cairo.LinearGradient(0, 20, 0, 52), (0.0, 1.0, 0.90, 0.58), (1.0, 0.80, 0.58, 0.18))
     set_font(ctx, 34, bold=True)
