@@ -48,9 +48,7 @@ CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
     curProgram.store(0, std::memory_order_relaxed);
 
     // The controller map starts from the table defaults; the file overrides them.
-    ParameterNames names;
-    collectParameterNames(names);
-    midiMapFile.read(names.list, midiCcMap);
+    midiMapFile.read(midiCcMap);
 
     // Editor: created here and attached through setEditor.
 
@@ -58,10 +56,7 @@ CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
 }
 
 CPlugin::~CPlugin() {
-    // First, while getParameterName still answers for this object.
-    ParameterNames names;
-    collectParameterNames(names);
-    midiMapFile.write(names.list, midiCcMap);
+    midiMapFile.write(midiCcMap);
 
     delete editor;
     setEditor(nullptr);
@@ -190,19 +185,26 @@ bool CPlugin::getPinProperties(VstInt32 index, VstPinProperties* properties) {
 }
 
 VstInt32 CPlugin::processEvents(VstEvents* events) {
-    midiCcMap.processEvents(events, &CPlugin::applyControllerValue, this);
+    if (events == nullptr) {
+        return 1;
+    }
+    // The host sizes the pointer array to numEvents; the declared array length is nominal.
+    const VstEvent* const* list = events->events;
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
+        const VstEvent* event = list[i];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        midiCcMap.processMessage(static_cast<std::uint8_t>(midi->midiData[0]),
+                                 static_cast<std::uint8_t>(midi->midiData[1]),
+                                 static_cast<std::uint8_t>(midi->midiData[2]), &CPlugin::applyControllerValue, this);
+    }
     return 1;
 }
 
 void CPlugin::applyControllerValue(void* self, std::int32_t index, float value) {
     static_cast<CPlugin*>(self)->setParameter(index, value);
-}
-
-void CPlugin::collectParameterNames(ParameterNames& names) {
-    for (VstInt32 i = 0; i < kNumParams; ++i) {
-        getParameterName(i, names.text[i]);
-        names.list[i] = names.text[i];
-    }
 }
 
 bool CPlugin::getEffectName(char* name) {

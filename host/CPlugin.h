@@ -70,13 +70,6 @@ private:
     PluginProgram& currentProgram();
     static void applyControllerValue(void* self, std::int32_t index, float value);
 
-    // The map file is keyed by the names getParameterName gives.
-    struct ParameterNames {
-        char text[kNumParams][kParameterNameCapacity];
-        const char* list[kNumParams];
-    };
-    void collectParameterNames(ParameterNames& names);
-
     // Gates parameter and program changes until the first resume has built
     // the engine; a 32-bit word because the audio and MIDI threads read it.
     MidiCcMap midiCcMap;

@@ -69,35 +69,17 @@ float MidiCcMap::controllerValue(std::int32_t data) {
     return static_cast<float>(static_cast<double>(data) * static_cast<double>(kDataScale));
 }
 
-void MidiCcMap::processEvents(const VstEvents* events, Sink sink, void* context) {
-    if (events == nullptr) {
+void MidiCcMap::processMessage(std::uint8_t status, std::uint8_t controller, std::uint8_t data, Sink sink,
+                               void* context) {
+    if ((status & 0xF0) != kControlChange) {
         return;
     }
-    // The host sizes the pointer array to numEvents; the declared array length is nominal.
-    const VstEvent* const* list = events->events;
-    for (std::int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* event = list[i];
-        if (event == nullptr || event->type != kVstMidiType) {
-            continue;
-        }
-        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const auto status = static_cast<unsigned char>(midi->midiData[0]);
-        const auto controller = static_cast<unsigned char>(midi->midiData[1]);
-        const auto data = static_cast<unsigned char>(midi->midiData[2]);
-        if ((status & 0xF0) != kControlChange) {
-            continue;
-        }
-        // A data byte with its top bit set is not valid MIDI: such an event
-        // is dropped instead of being read as some other controller or as a
-        // value outside 0..1.
-        if (controller > 127 || data > 127) {
-            continue;
-        }
-        processControlChange(controller, data, sink, context);
+    // A data byte with its top bit set is not valid MIDI: such a message is
+    // dropped instead of being read as some other controller or as a value
+    // outside 0..1.
+    if (controller > 127 || data > 127) {
+        return;
     }
-}
-
-void MidiCcMap::processControlChange(std::int32_t controller, std::int32_t data, Sink sink, void* context) {
     if (isIgnoredController(controller)) {
         return;
     }

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/AEffect.h"
 #include "params/ParameterIndex.h"
 
 class MidiCcMap {
@@ -40,18 +39,16 @@ public:
     // Parameter the pending or last learn request targets; -1 before the first.
     std::int32_t learnTarget() const;
 
-    // Applies the control changes of one host event list: a learn request
-    // binds the first accepted controller, then every parameter bound to the
-    // controller is sent to the sink, in index order. A null list, null
-    // entries and non-MIDI events are skipped. Reads exactly numEvents entries.
-    void processEvents(const VstEvents* events, Sink sink, void* context);
+    // Applies one MIDI message (status and two data bytes as received): a
+    // control change of an accepted controller completes a pending learn
+    // request, then sets every parameter bound to it through the sink, in
+    // index order. Any other message changes nothing.
+    void processMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, Sink sink, void* context);
 
     // The parameter value a controller's data byte 0..127 stands for.
     static float controllerValue(std::int32_t data);
 
 private:
-    void processControlChange(std::int32_t controller, std::int32_t data, Sink sink, void* context);
-
     std::atomic<std::int32_t> ccNumbers[kNumParams];
     std::atomic<std::int32_t> learnActive{0};
     std::atomic<std::int32_t> learnTargetIndex{-1};

@@ -10,6 +10,7 @@
 #include "params/MidiCcMap.h"
 #include "params/MidiMapParser.h"
 #include "params/ParameterIndex.h"
+#include "params/ParameterInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ bool isRegularFile(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, error);
 }
 
-void readFile(const std::string& path, const char* const* names, MidiCcMap& map) {
+void readFile(const std::string& path, MidiCcMap& map) {
     // Only regular files: a FIFO would block the host, a device never ends.
     if (!isRegularFile(path)) {
         return;
@@ -50,7 +51,7 @@ void readFile(const std::string& path, const char* const* names, MidiCcMap& map)
     if (file == nullptr) {
         return;
     }
-    MidiMapParser parser(names, map);
+    MidiMapParser parser(map);
     char buffer[4096];
     while (!parser.done()) {
         const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
@@ -135,10 +136,10 @@ std::string MidiMapFile::pathForModule(const std::string& modulePath) {
     return (hasExtension ? modulePath.substr(0, dot) : modulePath) + kExtension;
 }
 
-std::string MidiMapFile::format(const char* const* names, const MidiCcMap& map) {
+std::string MidiMapFile::format(const MidiCcMap& map) {
     std::string text;
     for (std::int32_t k = 0; k < kNumParams; ++k) {
-        text += names && names[k] ? names[k] : "";
+        text += kParameterInfo[k].name;
         text += '=';
         text += std::to_string(map.binding(k));
         text += '\n';
@@ -146,12 +147,12 @@ std::string MidiMapFile::format(const char* const* names, const MidiCcMap& map) 
     return text;
 }
 
-void MidiMapFile::read(const char* const* names, MidiCcMap& map) const {
-    readFile(isRegularFile(fallbackPath) ? fallbackPath : primaryPath, names, map);
+void MidiMapFile::read(MidiCcMap& map) const {
+    readFile(isRegularFile(fallbackPath) ? fallbackPath : primaryPath, map);
 }
 
-bool MidiMapFile::write(const char* const* names, const MidiCcMap& map) const {
-    const std::string text = format(names, map);
+bool MidiMapFile::write(const MidiCcMap& map) const {
+    const std::string text = format(map);
     std::error_code error;
     if (!primaryPath.empty() && replaceFile(primaryPath, text)) {
         // An older per-user copy would shadow the file just written at the next read.

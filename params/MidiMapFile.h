@@ -18,22 +18,22 @@ public:
     // The per-user file; empty when there is no per-user folder.
     const std::string& userPath() const { return fallbackPath; }
 
-    // names: the ten parameter names in index order. Reads the per-user file
+    // Reads the per-user file
     // when it exists (it is only written when the primary place could not
     // be), otherwise the file beside the module. Whatever is missing or
     // malformed leaves the map's entries as they are.
-    void read(const char* const* names, MidiCcMap& map) const;
+    void read(MidiCcMap& map) const;
 
     // Replaces the file beside the module in one step, or failing that the
     // per-user file (creating its folders). Readers, a crash or another
     // instance writing at the same time never see a partial file. Returns
     // false when neither place could be written.
-    bool write(const char* const* names, const MidiCcMap& map) const;
+    bool write(const MidiCcMap& map) const;
 
     // The module's path with its extension replaced by ".dat".
     static std::string pathForModule(const std::string& modulePath);
-    // The file's full text, with '\n' line ends.
-    static std::string format(const char* const* names, const MidiCcMap& map);
+    // The file's full text, keyed by the parameter table's names, with '\n' line ends.
+    static std::string format(const MidiCcMap& map);
 
 private:
     std::string primaryPath;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "params/MidiCcMap.h"
+#include "params/ParameterInfo.h"
 
 namespace {
 
@@ -19,11 +20,10 @@ bool isDigit(char c) {
 
 }  // namespace
 
-MidiMapParser::MidiMapParser(const char* const* parameterNames, MidiCcMap& targetMap)
-    : names(parameterNames), map(targetMap) {}
+MidiMapParser::MidiMapParser(MidiCcMap& targetMap) : map(targetMap) {}
 
-void MidiMapParser::parse(const char* data, std::size_t size, const char* const* names, MidiCcMap& map) {
-    MidiMapParser parser(names, map);
+void MidiMapParser::parse(const char* data, std::size_t size, MidiCcMap& map) {
+    MidiMapParser parser(map);
     parser.feed(data, size);
     parser.finish();
 }
@@ -59,10 +59,8 @@ void MidiMapParser::consume(char c) {
     lineEmpty = false;
     switch (state) {
         case State::Name: {
-            const char* name = names ? names[line] : nullptr;
-            if (name == nullptr) {
-                state = State::Rest;
-            } else if (name[matched] == '\0') {
+            const char* name = kParameterInfo[line].name;
+            if (name[matched] == '\0') {
                 state = State::Blanks;  // the separator, whatever it is, goes unread
             } else if (c == name[matched]) {
                 ++matched;

@@ -2,7 +2,7 @@
 // Reads the MIDI map file's text, fed in pieces of any size, into a MidiCcMap.
 //
 // The file is positional: line k binds parameter k when it begins with that
-// parameter's name; the one character after the name is skipped and the
+// parameter's name from the parameter table; the one character after the name is skipped and the
 // number after it is read like atoi (leading blanks, optional sign, digits),
 // except that it saturates to the 32-bit range. Lines of any length and any
 // bytes are handled in constant memory. A line holding only the name keeps
@@ -16,8 +16,7 @@ class MidiCcMap;
 
 class MidiMapParser {
 public:
-    // names: the ten parameter names in index order (a null name matches no line).
-    MidiMapParser(const char* const* names, MidiCcMap& map);
+    explicit MidiMapParser(MidiCcMap& map);
 
     void feed(const char* data, std::size_t size);
     // End of input: a last line without a line end still counts.
@@ -26,7 +25,7 @@ public:
     bool done() const { return line >= kNumParams; }
 
     // Whole buffer at once.
-    static void parse(const char* data, std::size_t size, const char* const* names, MidiCcMap& map);
+    static void parse(const char* data, std::size_t size, MidiCcMap& map);
 
 private:
     enum class State { Name, Blanks, Digits, Rest };
@@ -36,7 +35,6 @@ private:
     void endLine();
     void startLine();
 
-    const char* const* names;
     MidiCcMap& map;
     std::int32_t line = 0;
     State state = State::Name;

@@ -1,14 +1,15 @@
-// Any bytes as a host event list interleaved with editor learn commands:
-// a count, then records of one kind byte and, for events, the raw 32 bytes of
-// the event (any type, any size field, any MIDI bytes). The list holds
-// exactly as many pointers as its count says, so any read past them shows.
+// Any bytes as a host event list for a fresh plug-in, interleaved with the
+// editor's learn commands: a count, then records of one kind byte and, for
+// events, the raw 32 bytes of the event (any type, any size field, any MIDI
+// bytes). The list holds exactly as many pointers as its count says, so any
+// read past them shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "params/MidiCcMap.h"
+#include "host/CPlugin.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ struct Input {
     }
 };
 
-void checkedSink(void*, std::int32_t index, float value) {
-    if (!isParameterIndex(index) || !(value >= 0.0f && value <= 1.0f)) {
-        __builtin_trap();
-    }
-}
-
 constexpr std::int32_t kMaxSlots = 1024;
 
 }  // namespace
@@ -43,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input.take(&count, sizeof count)) {
         return 0;
     }
-    MidiCcMap map;
+    // No map file: nothing is read or written.
+    CPlugin plugin(nullptr, MidiMapFile("", ""));
     const std::int32_t slots = count > 0 ? (count < kMaxSlots ? count : kMaxSlots) : 0;
     std::vector<VstEvent> events(static_cast<std::size_t>(slots));
     // Header words then exactly `slots` pointers, allocated to the byte.
@@ -62,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0:
                 break;  // null entry
             case 1:
-                map.startLearn(static_cast<std::int8_t>(kind) >> 3);  // also out-of-range targets
+                plugin.startMidiLearn(static_cast<std::int8_t>(kind) >> 3);  // also out-of-range targets
                 break;
             case 2:
-                map.cancelLearn();
+                plugin.cancelMidiLearn();
                 break;
             case 3:
-                map.setBinding(kind >> 4, kind >> 1);
+                plugin.clearMidiBinding(static_cast<std::int8_t>(kind) >> 4);
                 break;
             default:
                 if (input.take(&events[i], sizeof(VstEvent))) {
@@ -77,9 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
-    map.processEvents(list, checkedSink, nullptr);
+    if (plugin.processEvents(list) != 1) {
+        __builtin_trap();
+    }
     for (std::int32_t i = 0; i < kNumParams; ++i) {
-        (void)map.binding(i);
+        const float value = plugin.getParameter(i);
+        if (!(value >= 0.0f && value <= 1.0f)) {
+            __builtin_trap();
+        }
     }
     std::free(list);
     return 0;

@@ -7,17 +7,9 @@
 #include "params/MidiCcMap.h"
 #include "params/MidiMapFile.h"
 #include "params/MidiMapParser.h"
-#include "params/ParameterInfo.h"
+#include "params/ParameterIndex.h"
 
 namespace {
-
-const char* const* parameterNames() {
-    static const char* names[kNumParams];
-    for (std::int32_t i = 0; i < kNumParams; ++i) {
-        names[i] = kParameterInfo[i].name;
-    }
-    return names;
-}
 
 void expectSameBindings(const MidiCcMap& a, const MidiCcMap& b) {
     for (std::int32_t i = 0; i < kNumParams; ++i) {
@@ -30,15 +22,14 @@ void expectSameBindings(const MidiCcMap& a, const MidiCcMap& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const char* const* names = parameterNames();
     const char* text = reinterpret_cast<const char*>(data);
 
     MidiCcMap whole;
-    MidiMapParser::parse(text, size, names, whole);
+    MidiMapParser::parse(text, size, whole);
 
     // The same text in pieces whose sizes come from the text itself.
     MidiCcMap pieces;
-    MidiMapParser parser(names, pieces);
+    MidiMapParser parser(pieces);
     std::size_t offset = 0;
     while (offset < size) {
         std::size_t length = 1 + data[offset] % 17;
@@ -49,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.finish();
     expectSameBindings(whole, pieces);
 
-    const std::string written = MidiMapFile::format(names, whole);
+    const std::string written = MidiMapFile::format(whole);
     MidiCcMap reread;
-    MidiMapParser::parse(written.data(), written.size(), names, reread);
+    MidiMapParser::parse(written.data(), written.size(), reread);
     expectSameBindings(whole, reread);
     return 0;
 }

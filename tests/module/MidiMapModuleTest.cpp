@@ -8,7 +8,7 @@
 
 #include "tests/module/LoadedModule.h"
 #include "tests/module/RecordingHost.h"
-#include "tests/params/EventList.h"
+#include "tests/plugin/EventList.h"
 #include "tests/params/TempFolder.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "params/MidiCcMap.h"
-#include "tests/params/EventList.h"
 
 namespace {
 
@@ -34,15 +33,12 @@ TEST(MidiCcMapStress, ThreeThreadsShareTheMap) {
     std::atomic<bool> stop{false};
     std::atomic<int> badReads{0};
 
-    EventList events;
-    for (int c = 0; c < 128; c += 3) {
-        events.add(0xB0 | (c & 15), c, c).addNull();
-    }
-    const VstEvents* list = events.get();
-
     std::thread midi([&] {
         while (!stop.load(std::memory_order_relaxed)) {
-            map.processEvents(list, sink, &state);
+            for (int c = 0; c < 128; c += 3) {
+                map.processMessage(static_cast<std::uint8_t>(0xB0 | (c & 15)), static_cast<std::uint8_t>(c),
+                                   static_cast<std::uint8_t>(c), sink, &state);
+            }
         }
     });
     std::thread editor([&] {

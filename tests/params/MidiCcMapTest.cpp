@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "params/ParameterInfo.h"
-#include "tests/params/EventList.h"
 
 namespace {
 
@@ -22,9 +22,18 @@ float expectedValue(int data) {
     return static_cast<float>(data * 0.007874015718698502);
 }
 
-Calls run(MidiCcMap& map, EventList& events) {
+struct Message {
+    int status;
+    int data1;
+    int data2;
+};
+
+Calls run(MidiCcMap& map, std::initializer_list<Message> messages) {
     Calls calls;
-    map.processEvents(events.get(), record, &calls);
+    for (const Message& m : messages) {
+        map.processMessage(static_cast<std::uint8_t>(m.status), static_cast<std::uint8_t>(m.data1),
+                           static_cast<std::uint8_t>(m.data2), record, &calls);
+    }
     return calls;
 }
 
@@ -51,47 +60,37 @@ TEST(MidiCcMap, ControllerValueScale) {
 TEST(MidiCcMap, ControlChangeOnEveryChannelSetsTheBoundParameter) {
     for (int channel = 0; channel < 16; ++channel) {
         MidiCcMap map;
-        EventList events;
-        events.add(0xB0 | channel, 20, 127);
-        EXPECT_EQ(run(map, events), (Calls{{kInputVolume, 1.0f}})) << channel;
+        EXPECT_EQ(run(map, {{0xB0 | channel, 20, 127}}), (Calls{{kInputVolume, 1.0f}})) << channel;
     }
 }
 
 struct IgnoredCase {
     const char* what;
-    struct {
-        int status;
-        int controller;
-        int value;
-    } event;
-    VstInt32 type;
+    Message message;
 };
 
-// Each event would set InputVolume (bound to its controller) and complete a
+// Each message would set InputVolume (bound to its controller) and complete a
 // pending learn if it were taken as a control change.
-TEST(MidiCcMap, EventsThatAreNotParameterControlChangesChangeNothing) {
+TEST(MidiCcMap, MessagesThatAreNotParameterControlChangesChangeNothing) {
     const IgnoredCase cases[] = {
-        {"note on", {0x90, 20, 100}, kVstMidiType},
-        {"note off", {0x80, 20, 100}, kVstMidiType},
-        {"pitch bend", {0xE0, 20, 100}, kVstMidiType},
-        {"system exclusive status", {0xF0, 20, 100}, kVstMidiType},
-        {"system reset", {0xFF, 20, 100}, kVstMidiType},
-        {"sysex event type", {0xB0, 20, 100}, kVstSysExType},
-        {"unknown event type", {0xB0, 20, 100}, 0},
-        {"controller 0", {0xB0, 0, 100}, kVstMidiType},
-        {"all sound off", {0xB0, 120, 100}, kVstMidiType},
-        {"reset all controllers", {0xB0, 121, 100}, kVstMidiType},
-        {"all notes off", {0xB0, 123, 100}, kVstMidiType},
-        {"controller byte with top bit", {0xB0, 0x80 | 20, 100}, kVstMidiType},
-        {"value byte with top bit", {0xB0, 20, 0x80}, kVstMidiType},
+        {"note on", {0x90, 20, 100}},
+        {"note off", {0x80, 20, 100}},
+        {"pitch bend", {0xE0, 20, 100}},
+        {"system exclusive status", {0xF0, 20, 100}},
+        {"system reset", {0xFF, 20, 100}},
+        {"data byte as status", {0x30, 20, 100}},
+        {"controller 0", {0xB0, 0, 100}},
+        {"all sound off", {0xB0, 120, 100}},
+        {"reset all controllers", {0xB0, 121, 100}},
+        {"all notes off", {0xB0, 123, 100}},
+        {"controller byte with top bit", {0xB0, 0x80 | 20, 100}},
+        {"value byte with top bit", {0xB0, 20, 0x80}},
     };
     for (const IgnoredCase& c : cases) {
         MidiCcMap map;
-        map.setBinding(kInputVolume, c.event.controller);
+        map.setBinding(kInputVolume, c.message.data1);
         map.startLearn(kDecay);
-        EventList events;
-        events.add(c.event.status, c.event.controller, c.event.value, c.type);
-        EXPECT_TRUE(run(map, events).empty()) << c.what;
+        EXPECT_TRUE(run(map, {c.message}).empty()) << c.what;
         EXPECT_TRUE(map.isLearning()) << c.what;
         EXPECT_EQ(map.binding(kDecay), 21) << c.what;
     }
@@ -100,9 +99,7 @@ TEST(MidiCcMap, EventsThatAreNotParameterControlChangesChangeNothing) {
 TEST(MidiCcMap, ChannelModeControllerLocalControlIsAccepted) {
     MidiCcMap map;
     map.setBinding(kDispersion, 122);
-    EventList events;
-    events.add(0xB3, 122, 64);
-    EXPECT_EQ(run(map, events), (Calls{{kDispersion, expectedValue(64)}}));
+    EXPECT_EQ(run(map, {{0xB3, 122, 64}}), (Calls{{kDispersion, expectedValue(64)}}));
 }
 
 TEST(MidiCcMap, LearnBindsAndAppliesTheSameEvent) {
@@ -111,39 +108,30 @@ TEST(MidiCcMap, LearnBindsAndAppliesTheSameEvent) {
     EXPECT_TRUE(map.isLearning());
     EXPECT_EQ(map.learnTarget(), kDecay);
 
-    EventList first;
-    first.add(0xB0, 7, 100);
-    EXPECT_EQ(run(map, first), (Calls{{kDecay, expectedValue(100)}}));
+    EXPECT_EQ(run(map, {{0xB0, 7, 100}}), (Calls{{kDecay, expectedValue(100)}}));
     EXPECT_FALSE(map.isLearning());
     EXPECT_EQ(map.binding(kDecay), 7);
 
-    EventList again;
-    again.add(0xB5, 7, 10).add(0xB0, 21, 10);  // the old default controller no longer drives Decay
-    EXPECT_EQ(run(map, again), (Calls{{kDecay, expectedValue(10)}}));
+    // The old default controller no longer drives Decay.
+    EXPECT_EQ(run(map, {{0xB5, 7, 10}, {0xB0, 21, 10}}), (Calls{{kDecay, expectedValue(10)}}));
 }
 
 TEST(MidiCcMap, ControllerBoundTwiceSetsBothInIndexOrder) {
     MidiCcMap map;
     map.startLearn(kDamp);
-    EventList events;
-    events.add(0xB0, 20, 127);
-    EXPECT_EQ(run(map, events), (Calls{{kInputVolume, 1.0f}, {kDamp, 1.0f}}));
+    EXPECT_EQ(run(map, {{0xB0, 20, 127}}), (Calls{{kInputVolume, 1.0f}, {kDamp, 1.0f}}));
 }
 
 TEST(MidiCcMap, ClearedCancelledAndRetargetedLearn) {
     MidiCcMap map;
     map.clearBinding(kInputVolume);
-    EventList cleared;
-    cleared.add(0xB0, 20, 1);
-    EXPECT_TRUE(run(map, cleared).empty());
+    EXPECT_TRUE(run(map, {{0xB0, 20, 1}}).empty());
 
     map.startLearn(kSpringTension);
     map.cancelLearn();
     map.startLearn(kHiPass);
     map.startLearn(kTimbre);  // replaces the pending target
-    EventList events;
-    events.add(0xB0, 30, 2).add(0xB0, 31, 3);
-    EXPECT_EQ(run(map, events), (Calls{{kTimbre, expectedValue(2)}}));
+    EXPECT_EQ(run(map, {{0xB0, 30, 2}, {0xB0, 31, 3}}), (Calls{{kTimbre, expectedValue(2)}}));
     EXPECT_EQ(map.binding(kInputVolume), 0);
     EXPECT_EQ(map.binding(kSpringTension), 24);
     EXPECT_EQ(map.binding(kHiPass), 26);
@@ -163,23 +151,12 @@ TEST(MidiCcMap, OutOfRangeIndicesNeverTouchTheMap) {
     }
 }
 
-TEST(MidiCcMap, NullAndShortListsAreSafe) {
+TEST(MidiCcMap, LearnWithoutSinkStillBinds) {
     MidiCcMap map;
-    Calls calls;
-    map.processEvents(nullptr, record, &calls);
-
-    EventList events;
-    events.add(0xB0, 20, 127).addNull().add(0xB0, 21, 0);
-    EXPECT_EQ(run(map, events), (Calls{{kInputVolume, 1.0f}, {kDecay, 0.0f}}));
-    for (VstInt32 count : {0, -1, -2147483647 - 1}) {
-        map.processEvents(events.get(count), record, &calls);
-    }
-    map.processEvents(events.get(1), record, &calls);  // reads the first entry only
-    EXPECT_EQ(calls, (Calls{{kInputVolume, 1.0f}}));
-
     map.startLearn(kKick);
-    map.processEvents(events.get(), nullptr, nullptr);  // no sink: the binding is still learned
+    map.processMessage(0xB0, 20, 127, nullptr, nullptr);
     EXPECT_EQ(map.binding(kKick), 20);
+    EXPECT_FALSE(map.isLearning());
 }
 
 }  // namespace

@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNames[kNumParams] = {"InputVolume", "Decay",  "Damp",   "Dispersion", "SpringTension",
-                                        "Timbre",      "HiPass", "LoPass", "OutputMix",  "Kick"};
-
 #if defined(_WIN32)
 const std::string kNewline = "\r\n";
 #else
@@ -122,11 +119,11 @@ TEST(MidiMapFile, ReadingFollowsThePositionalRules) {
         TempFolder::writeBytes(folder.path("Quorl.dat"), c.content);
         MidiMapFile file(folder.path("Quorl.so"), "");
         MidiCcMap fromFile;
-        file.read(kNames, fromFile);
+        file.read(fromFile);
         EXPECT_EQ(bindings(fromFile), c.expected) << c.what;
 
         MidiCcMap fed;
-        MidiMapParser parser(kNames, fed);
+        MidiMapParser parser(fed);
         for (char byte : c.content) {
             parser.feed(&byte, 1);
         }
@@ -157,9 +154,9 @@ TEST(MidiMapFile, FirstInstanceWritesTheDefaultFile) {
     MidiMapFile file(folder.path("Quorl.so"), folder.path("config"));
     EXPECT_EQ(file.path(), folder.path("Quorl.dat"));
     MidiCcMap map;
-    file.read(kNames, map);
+    file.read(map);
     EXPECT_EQ(bindings(map), bindings(MidiCcMap()));
-    ASSERT_TRUE(file.write(kNames, map));
+    ASSERT_TRUE(file.write(map));
     std::string expected;
     for (const char* line : {"InputVolume=20", "Decay=21", "Damp=22", "Dispersion=23", "SpringTension=24", "Timbre=25",
                              "HiPass=26", "LoPass=27", "OutputMix=28", "Kick=64"}) {
@@ -176,15 +173,15 @@ TEST(MidiMapFile, UnusualValuesSurviveARoundTrip) {
     MidiMapFile file(folder.path("Quorl.so"), "");
     TempFolder::writeBytes(file.path(), nineOtherLines() + "Kick=-1\n");
     MidiCcMap map;
-    file.read(kNames, map);
+    file.read(map);
     map.clearBinding(kDamp);
     map.setBinding(kTimbre, std::numeric_limits<std::int32_t>::min());
-    ASSERT_TRUE(file.write(kNames, map));
+    ASSERT_TRUE(file.write(map));
     const std::string text = TempFolder::readBytes(file.path());
     EXPECT_NE(text.find("Damp=0" + kNewline), std::string::npos);
     EXPECT_NE(text.find("Kick=-1" + kNewline), std::string::npos);
     MidiCcMap again;
-    file.read(kNames, again);
+    file.read(again);
     EXPECT_EQ(bindings(again), bindings(map));
 }
 
@@ -228,19 +225,19 @@ TEST(MidiMapFile, UnwritablePlaceFallsBackToThePerUserFile) {
         EXPECT_EQ(file.userPath(), (fs::path(folder.path("config")) / "Quorl" / "Quorl.dat").string());
         MidiCcMap learned;
         learned.setBinding(kDecay, 99);
-        ASSERT_TRUE(file.write(kNames, learned)) << b.what;
+        ASSERT_TRUE(file.write(learned)) << b.what;
         EXPECT_TRUE(fs::is_regular_file(file.userPath())) << b.what;
         EXPECT_EQ(TempFolder::readBytes(folder.path("plugins/Quorl.dat")), before) << b.what;
 
         MidiCcMap next;
-        file.read(kNames, next);
+        file.read(next);
         EXPECT_EQ(next.binding(kDecay), 99) << b.what;
 
         b.unblock(folder);
-        ASSERT_TRUE(file.write(kNames, next)) << b.what;
+        ASSERT_TRUE(file.write(next)) << b.what;
         EXPECT_FALSE(fs::exists(file.userPath())) << b.what;
         MidiCcMap last;
-        file.read(kNames, last);
+        file.read(last);
         EXPECT_EQ(last.binding(kDecay), 99) << b.what;
     }
 }
@@ -248,11 +245,11 @@ TEST(MidiMapFile, UnwritablePlaceFallsBackToThePerUserFile) {
 TEST(MidiMapFile, NoPlaceToWriteFailsQuietly) {
     TempFolder folder;
     MidiMapFile file(folder.path("missing/Quorl.so"), "");
-    EXPECT_FALSE(file.write(kNames, MidiCcMap()));
+    EXPECT_FALSE(file.write(MidiCcMap()));
     MidiMapFile nowhere("", "");
-    EXPECT_FALSE(nowhere.write(kNames, MidiCcMap()));
+    EXPECT_FALSE(nowhere.write(MidiCcMap()));
     MidiCcMap map;
-    nowhere.read(kNames, map);
+    nowhere.read(map);
     EXPECT_EQ(bindings(map), bindings(MidiCcMap()));
 }
 
@@ -266,7 +263,7 @@ TEST(MidiMapFile, SpecialFilesInPlaceOfTheFileReadAsMissing) {
     for (const char* module : {"plugins/Quorl.so", "Quorl.so"}) {
         MidiMapFile file(folder.path(module), "");
         MidiCcMap map;
-        file.read(kNames, map);
+        file.read(map);
         EXPECT_EQ(bindings(map), bindings(MidiCcMap())) << module;
     }
 }
@@ -283,10 +280,10 @@ TEST(MidiMapFile, WritersReplaceTheWholeFile) {
         first.setBinding(i, 100 + i);
         second.setBinding(i, 1000000 + i);
     }
-    ASSERT_TRUE(file.write(kNames, first));
-    ASSERT_TRUE(file.write(kNames, second));
+    ASSERT_TRUE(file.write(first));
+    ASSERT_TRUE(file.write(second));
     MidiCcMap read;
-    file.read(kNames, read);
+    file.read(read);
     EXPECT_EQ(bindings(read), bindings(second));
 
     std::atomic<bool> stop{false};
@@ -299,7 +296,7 @@ TEST(MidiMapFile, WritersReplaceTheWholeFile) {
             }
             const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             MidiCcMap seen;
-            MidiMapParser::parse(text.data(), text.size(), kNames, seen);
+            MidiMapParser::parse(text.data(), text.size(), seen);
             if (text.empty() || (bindings(seen) != bindings(first) && bindings(seen) != bindings(second))) {
                 partial.fetch_add(1);
             }
@@ -307,12 +304,12 @@ TEST(MidiMapFile, WritersReplaceTheWholeFile) {
     });
     std::thread writerA([&] {
         for (int i = 0; i < 200; ++i) {
-            file.write(kNames, first);
+            file.write(first);
         }
     });
     std::thread writerB([&] {
         for (int i = 0; i < 200; ++i) {
-            file.write(kNames, second);
+            file.write(second);
         }
     });
     writerA.join();
@@ -320,9 +317,9 @@ TEST(MidiMapFile, WritersReplaceTheWholeFile) {
     stop.store(true);
     reader.join();
     EXPECT_EQ(partial.load(), 0);
-    ASSERT_TRUE(file.write(kNames, first));
+    ASSERT_TRUE(file.write(first));
     MidiCcMap afterAll;
-    file.read(kNames, afterAll);
+    file.read(afterAll);
     EXPECT_EQ(bindings(afterAll), bindings(first));
 }
 

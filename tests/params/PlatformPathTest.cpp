@@ -5,7 +5,6 @@
 
 #include "params/MidiCcMap.h"
 #include "params/MidiMapFile.h"
-#include "params/ParameterInfo.h"
 #include "platform/UserConfigDir.h"
 #include "tests/params/TempFolder.h"
 
@@ -89,13 +88,9 @@ TEST(PlatformPath, MapFileFallsBackIntoTheUserConfigFolder) {
     TempFolder folder;
     setConfigHome(folder.path("home-config"));
     MidiMapFile file(folder.path("no-such-folder/Quorl.so"), userConfigDir());
-    const char* names[kNumParams];
-    for (std::int32_t i = 0; i < kNumParams; ++i) {
-        names[i] = kParameterInfo[i].name;
-    }
     MidiCcMap map;
     map.setBinding(kKick, 65);
-    ASSERT_TRUE(file.write(names, map));
+    ASSERT_TRUE(file.write(map));
     const std::string written = TempFolder::readBytes(folder.path("home-config/Quorl/Quorl.dat"));
     EXPECT_NE(written.find("Kick=65"), std::string::npos) << written;
 }

@@ -12,7 +12,7 @@
 
 #include "host/CPlugin.h"
 #include "tests/module/RecordingHost.h"
-#include "tests/params/EventList.h"
+#include "tests/plugin/EventList.h"
 #include "tests/params/TempFolder.h"
 
 namespace {
@@ -42,6 +42,28 @@ TEST_F(MidiControl, ControlChangesSetParametersOnEveryChannel) {
     EXPECT_EQ(plugin->getParameter(kOutputMix), 0.0f);
     EXPECT_EQ(plugin->getParameter(kDecay), 0.5f);  // a note-on is not a controller
     EXPECT_EQ(plugin->getParameter(kKick), MidiCcMap::controllerValue(64));
+}
+
+// Only MIDI events among the first numEvents entries are read; null
+// entries and other event types are skipped, a learn request waits.
+TEST_F(MidiControl, EventListsAreReadWithinTheirCount) {
+    auto plugin = makePlugin();
+    plugin->startMidiLearn(kDamp);
+    EXPECT_EQ(plugin->processEvents(nullptr), 1);
+    EventList events;
+    events.add(0xB0, 30, 127, kVstSysExType).add(0xB0, 30, 127, 0).addNull().add(0xB0, 20, 127).add(0xB0, 21, 0);
+    for (VstInt32 count : {0, -1, -2147483647 - 1, 3}) {
+        EXPECT_EQ(plugin->processEvents(const_cast<VstEvents*>(events.get(count))), 1);
+        EXPECT_TRUE(plugin->isMidiLearning()) << count;
+        EXPECT_EQ(plugin->getParameter(kInputVolume), 0.5f) << count;
+    }
+    EXPECT_EQ(plugin->processEvents(const_cast<VstEvents*>(events.get(4))), 1);
+    EXPECT_EQ(plugin->midiBinding(kDamp), 20);
+    EXPECT_EQ(plugin->getParameter(kInputVolume), 1.0f);
+    EXPECT_EQ(plugin->getParameter(kDamp), 1.0f);
+    EXPECT_EQ(plugin->getParameter(kDecay), 0.5f);
+    send(*plugin, events);
+    EXPECT_EQ(plugin->getParameter(kDecay), 0.0f);
 }
 
 TEST_F(MidiControl, LearnBindsTheNextControllerAndAppliesItsValue) {
