@@ -21,7 +21,7 @@ void processBlocks(benchmark::State& state) {
     const float tension = static_cast<float>(state.range(1));
     auto engine = std::make_unique<Engine>();
     resumeWithDefaults(*engine, sampleRate, 12345);
-    engine->setParameter(4, tension == 0.0f ? 0.5f : 1.0f);
+    engine->setParameter(kSpringTension, tension == 0.0f ? 0.5f : 1.0f);
 
     // A decaying noise burst every block keeps the whole tank busy.
     std::vector<float> input(kBlock), output(kBlock);

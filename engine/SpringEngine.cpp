@@ -30,9 +30,9 @@ void SpringEngine::releaseBuffers() {
 }
 
 void SpringEngine::setParameter(std::int32_t index, float value) {
-    if (index < 0 || index >= SpringTank::kNumParameters)
+    if (!isParameterIndex(index))
         return;
-    if (index == SpringTank::kSpringTensionIndex) {
+    if (index == kSpringTension) {
         const float fraction = SpringTank::lengthFraction(value);
         float longest = pendingLongestFraction.load(std::memory_order_relaxed);
         while (fraction > longest &&
@@ -49,17 +49,14 @@ void SpringEngine::applyPending() {
     if (counter == appliedCounter)
         return;
     appliedCounter = counter;
-    for (std::int32_t index = 0; index < SpringTank::kNumParameters; ++index) {
+    for (std::int32_t index = 0; index < kNumParams; ++index) {
         if (pendingFlags[index].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
         const float value = pendingValues[index].load(std::memory_order_relaxed);
-        if (index == SpringTank::kSpringTensionIndex) {
-            const float longest = pendingLongestFraction.exchange(kNoFraction, std::memory_order_relaxed);
-            if (longest != kNoFraction)
-                for (DelayUnit& unit : tank.delayUnits)
-                    unit.setLengthFraction(longest);
-        }
-        tank.applyParameter(index, value);
+        if (index == kSpringTension)
+            tank.applyTension(value, pendingLongestFraction.exchange(kNoFraction, std::memory_order_relaxed));
+        else
+            tank.applyParameter(index, value);
     }
 }
 

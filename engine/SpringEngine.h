@@ -82,8 +82,8 @@ private:
 
     SpringTank tank;
 
-    std::array<std::atomic<float>, SpringTank::kNumParameters> pendingValues{};
-    std::array<std::atomic<std::uint32_t>, SpringTank::kNumParameters> pendingFlags{};
+    std::array<std::atomic<float>, kNumParams> pendingValues{};
+    std::array<std::atomic<std::uint32_t>, kNumParams> pendingFlags{};
     // Largest SpringTension length fraction since the last apply.
     std::atomic<float> pendingLongestFraction;
     std::atomic<std::uint32_t> changeCounter{0};

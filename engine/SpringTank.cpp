@@ -1,5 +1,57 @@
 #include "engine/SpringTank.h"
 
+namespace {
+
+// The mapping of a parameter value x (0..1 in range) to coefficients. Each
+// constant is a float, used in double arithmetic; a few offsets are exact in
+// double and stay double, which changes the rounding of the result.
+
+// Decay: comb feedback from 0.9 (x = 0) to 0.98 (x = 1). Bank D, the longest
+// combs, rings at 0.94 times that so that it does not outlast the others.
+constexpr float kFeedbackFloor = 0.9f;
+constexpr float kFeedbackRange = 0.08f;
+constexpr float kBankDFeedbackScale = 0.94f;
+// Damp: pole of the damping low-pass from 0.5 to 0.7, the more the darker.
+constexpr double kDampingFloor = 0.5;
+constexpr float kDampingRange = 0.2f;
+// SpringTension: the part of every buffer in use, from 0.9 (x = 0, slack,
+// low resonances) down to 0.1 (x = 1, tight).
+constexpr float kTensionFloor = 0.1f;
+constexpr float kTensionRange = 0.8f;
+// Timbre: cutoffs of the two strongly resonant filters on bank B's and bank
+// C's sums, moved together, 0.09 apart.
+constexpr float kTimbre1Floor = 0.37f;
+constexpr float kTimbre2Floor = 0.46f;
+constexpr float kTimbreRange = 0.4f;
+constexpr float kTimbreResonance = 0.8f;
+// HiPass and LoPass: mildly resonant filters on the tank's input and output.
+constexpr float kHiPassFloor = 0.1f;
+constexpr float kHiPassRange = 0.1f;
+constexpr double kLoPassFloor = 0.25;
+constexpr float kLoPassRange = 0.3f;
+constexpr float kEdgeResonance = 0.1f;
+// OutputMix: a crossfade with both gains at 1 in the middle; the dry gain is
+// derived from the unclamped wet gain.
+constexpr double kMixSpan = 2.0;
+
+// Building: the spread of the delay lengths, 2.0 to 2.1 times the time
+// constants, drawn once per build. The draw (0..32767) is scaled by a factor
+// just below 1/32768, so the unit value stays below 1.
+constexpr double kDrawScale = 3.0517570849042386e-05;
+constexpr double kSpreadFloor = 2.0;
+constexpr float kSpreadRange = 0.1f;
+
+// x * range + floor: the shape of most mappings, rounded where it is stored.
+double scaled(double x, float range, double floor) {
+    return x * double(range) + floor;
+}
+
+float single(double v) {
+    return static_cast<float>(v);
+}
+
+}  // namespace
+
 const std::array<float, SpringTank::kNumUnits> SpringTank::kTimeConstants = {
     0.001f,  0.0011f, 0.0013f, 0.0016f, 0.0177f, 0.0194f, 0.0225f, 0.0257f,
     0.0418f, 0.0435f, 0.0471f, 0.0494f, 0.0674f, 0.0677f, 0.0678f, 0.068f,
@@ -8,16 +60,15 @@ const std::array<float, SpringTank::kNumUnits> SpringTank::kTimeConstants = {
 bool SpringTank::build(float rate, std::int32_t draw) {
     if (rate > 0.0f && rate - rate == 0.0f)
         sampleRate = rate;
-    kickStep = static_cast<float>(16000.0 / double(sampleRate));
+    kickStep = single(double(kKickImpulseRate) / double(sampleRate));
     kickPosition = 0.0f;
     inputHighPass = {};
     timbreFilter1 = {};
     timbreFilter2 = {};
     outputLowPass = {};
 
-    const std::int32_t r = draw & 0x7fff;
-    const float s0 = static_cast<float>(double(r) * 3.0517570849042386e-05);
-    const float spread = static_cast<float>(double(s0) * double(0.1f) + 2.0);
+    const float unitDraw = single(double(draw & 0x7fff) * kDrawScale);
+    const float spread = single(scaled(unitDraw, kSpreadRange, kSpreadFloor));
     built = false;
     for (int k = 0; k < kNumUnits; ++k) {
         const double n = double(sampleRate) * double(spread) * double(kTimeConstants[k]);
@@ -39,59 +90,62 @@ void SpringTank::releaseBuffers() {
 }
 
 float SpringTank::lengthFraction(float value) {
-    const double x = sanitized(value);
-    return static_cast<float>(1.0 - (x * double(0.8f) + double(0.1f)));
+    return single(1.0 - scaled(sanitized(value), kTensionRange, kTensionFloor));
+}
+
+void SpringTank::applyTension(float value, float largestFraction) {
+    const float fraction = lengthFraction(value);
+    for (DelayUnit& unit : delayUnits) {
+        if (largestFraction > fraction)
+            unit.setLengthFraction(largestFraction);
+        unit.setLengthFraction(fraction);
+    }
 }
 
 void SpringTank::applyParameter(std::int32_t index, float value) {
     const float sane = sanitized(value);
     const double x = sane;
     switch (index) {
-        case 0:
+        case kInputVolume:
             inputGain = sane;
             break;
-        case 1: {
-            const float g = static_cast<float>(x * double(0.08f) + double(0.9f));
-            for (int k = 0; k < 12; ++k)
-                delayUnits[k].setFeedback(g);
-            const float g2 = static_cast<float>(double(g) * double(0.94f));
-            for (int k = 12; k < kNumUnits; ++k)
-                delayUnits[k].setFeedback(g2);
+        case kDecay: {
+            const float g = single(scaled(x, kFeedbackRange, kFeedbackFloor));
+            const float bankD = single(double(g) * double(kBankDFeedbackScale));
+            for (int k = 0; k < kNumUnits; ++k)
+                delayUnits[k].setFeedback(k < kFirstBankDUnit ? g : bankD);
             break;
         }
-        case 2: {
-            const float d = static_cast<float>(x * double(0.2f) + 0.5);
+        case kDamp: {
+            const float d = single(scaled(x, kDampingRange, kDampingFloor));
             for (DelayUnit& unit : delayUnits)
                 unit.setDamping(d);
             break;
         }
-        case 3:
-            dispersionDepth = static_cast<float>(x + x);
+        case kDispersion:
+            dispersionDepth = single(x + x);
             break;
-        case kSpringTensionIndex: {
-            const float fraction = lengthFraction(sane);
-            for (DelayUnit& unit : delayUnits)
-                unit.setLengthFraction(fraction);
+        case kSpringTension:
+            applyTension(sane, lengthFraction(sane));
             break;
-        }
-        case 5:
-            timbreFilter1.setCoefficients(static_cast<float>(x * double(0.4f) + double(0.37f)), 0.8f);
-            timbreFilter2.setCoefficients(static_cast<float>(x * double(0.4f) + double(0.46f)), 0.8f);
+        case kTimbre:
+            timbreFilter1.setCoefficients(single(scaled(x, kTimbreRange, kTimbre1Floor)), kTimbreResonance);
+            timbreFilter2.setCoefficients(single(scaled(x, kTimbreRange, kTimbre2Floor)), kTimbreResonance);
             break;
-        case 6:
-            inputHighPass.setCoefficients(static_cast<float>(x * double(0.1f) + double(0.1f)), 0.1f);
+        case kHiPass:
+            inputHighPass.setCoefficients(single(scaled(x, kHiPassRange, kHiPassFloor)), kEdgeResonance);
             break;
-        case 7:
-            outputLowPass.setCoefficients(static_cast<float>(x * double(0.3f) + 0.25), 0.1f);
+        case kLoPass:
+            outputLowPass.setCoefficients(single(scaled(x, kLoPassRange, kLoPassFloor)), kEdgeResonance);
             break;
-        case 8: {
-            const float w = static_cast<float>(2.0 * x);
-            const float d = static_cast<float>(2.0 - double(w));
+        case kOutputMix: {
+            const float w = single(kMixSpan * x);
+            const float d = single(kMixSpan - double(w));
             wetGain = w > 1.0f ? 1.0f : w;
             dryGain = d > 1.0f ? 1.0f : d;
             break;
         }
-        case kKickIndex:
+        case kKick:
             kickGain = sane;
             kickPosition = 0.0f;
             break;

@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/KickImpulse.h"
 #include "engine/ResonantFilter.h"
+#include "params/ParameterIndex.h"
 
 #include <array>
 #include <cmath>
@@ -16,9 +17,8 @@
 class SpringTank {
 public:
     static constexpr int kNumUnits = 16;
-    static constexpr int kNumParameters = 10;
-    static constexpr int kSpringTensionIndex = 4;
-    static constexpr int kKickIndex = 9;
+    static constexpr int kUnitsPerBank = 4;
+    static constexpr int kFirstBankDUnit = 12;
     // Longest buffer a rate may ask for; a larger rate fails like an allocation.
     static constexpr double kMaxUnitLength = 16.0 * 1024 * 1024;
     static const std::array<float, kNumUnits> kTimeConstants;
@@ -29,10 +29,17 @@ public:
     bool build(float rate, std::int32_t draw);
     void releaseBuffers();
 
-    // One parameter value to coefficients; non-finite values count as 0.
+    // One parameter value (a ParameterIndex) to coefficients; non-finite
+    // values count as 0.
     void applyParameter(std::int32_t index, float value);
-    // The length fraction a SpringTension value gives.
+    // The part of every buffer in use at a SpringTension value.
     static float lengthFraction(float value);
+    // SpringTension: every unit shortened to the value's fraction, and the
+    // last entries of its buffer cleared as far as the largest fraction
+    // reaches. Applying values one by one clears, for each, as many entries
+    // as its fraction gives; those ranges nest, so a batch of values comes
+    // to its largest fraction's clearing followed by the last value.
+    void applyTension(float value, float largestFraction);
     // The value, or 0 for NaN and infinities (x - x is 0 only when finite).
     static float sanitized(float value) { return value - value == 0.0f ? value : 0.0f; }
 

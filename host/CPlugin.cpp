@@ -69,9 +69,9 @@ void CPlugin::resume() {
     if ((cEffect.flags & effFlagsIsSynth) != 0 || canDo(const_cast<char*>("receiveVstMidiEvent")) == 1) {
         wantEvents(1);
     }
-    // A failed allocation leaves the engine passing the input through dry.
+    // A failed allocation leaves the engine passing the input through dry
+    // until a resume succeeds; parameter values are still kept and applied.
     engine.resume(sampleRate);
-    engineReady.store(1, std::memory_order_relaxed);
     setProgram(0);
 }
 
@@ -94,7 +94,7 @@ void CPlugin::processReplacing(float** inputs, float** outputs, VstInt32 sampleF
 }
 
 void CPlugin::setParameter(VstInt32 index, float value) {
-    if (!isEngineReady() || !isParameterIndex(index)) {
+    if (!isParameterIndex(index)) {
         return;
     }
     currentProgram().values[index].store(value, std::memory_order_relaxed);
@@ -111,7 +111,7 @@ VstInt32 CPlugin::getProgram() {
 }
 
 void CPlugin::setProgram(VstInt32 program) {
-    if (!isEngineReady() || static_cast<std::uint32_t>(program) >= static_cast<std::uint32_t>(kNumPrograms)) {
+    if (static_cast<std::uint32_t>(program) >= static_cast<std::uint32_t>(kNumPrograms)) {
         return;
     }
     curProgram.store(program, std::memory_order_relaxed);

@@ -63,18 +63,13 @@ public:
     VstInt32 midiLearnTarget() const { return midiCcMap.learnTarget(); }
     VstInt32 midiBinding(VstInt32 index) const { return midiCcMap.binding(index); }
 
-    bool isEngineReady() const { return engineReady.load(std::memory_order_relaxed) != 0; }
-
 private:
     bool getPinProperties(VstInt32 index, VstPinProperties* properties);
     PluginProgram& currentProgram();
     static void applyControllerValue(void* self, std::int32_t index, float value);
 
-    // Gates parameter and program changes until the first resume has built
-    // the engine; a 32-bit word because the audio and MIDI threads read it.
     MidiCcMap midiCcMap;
     MidiMapFile midiMapFile;
-    std::atomic<std::int32_t> engineReady{0};
     SpringEngine engine;
     std::array<PluginProgram, kNumPrograms> programs;
 };

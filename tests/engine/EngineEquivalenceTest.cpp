@@ -87,11 +87,12 @@ TEST_P(EngineEquivalence, MatchesReferenceOutputAndState) {
         // parameter (SpringTension and Kick batches matter most).
         const int changes = random.chance(50) ? 0 : random.below(6);
         for (int c = 0; c < changes; ++c) {
-            const std::int32_t index = random.chance(30) ? (random.chance(50) ? 4 : 9) : random.below(11);
+            const std::int32_t index =
+                random.chance(30) ? (random.chance(50) ? kSpringTension : kKick) : random.below(kNumParams + 1);
             const float value = parameterValue(random, script.wild);
             shipped->setParameter(index, value);
             reference->setParameter(index, value);
-            if (index == 4) {
+            if (index == kSpringTension) {
                 reference->exportState(expectedState);
                 for (const EngineState::Unit& unit : expectedState.delayUnits)
                     strandings += unit.position >= unit.activeLength && unit.activeLength > 0;
@@ -103,7 +104,7 @@ TEST_P(EngineEquivalence, MatchesReferenceOutputAndState) {
             const float rate = script.wild ? kRates[random.below(8)] : script.sampleRate;
             draw = random.below(32768);
             ASSERT_EQ(shipped->resume(rate, draw), reference->resume(rate, draw));
-            for (std::int32_t index = 0; index < 10; ++index) {
+            for (std::int32_t index = 0; index < kNumParams; ++index) {
                 const float value = random.chance(80) ? kDefaultParameters[index] : parameterValue(random, script.wild);
                 shipped->setParameter(index, value);
                 reference->setParameter(index, value);

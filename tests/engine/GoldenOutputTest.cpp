@@ -23,7 +23,7 @@ std::uint64_t outputHash(float sampleRate) {
     std::vector<float> io(4096);
     for (int block = 0; block < 120; ++block) {
         if (block % 10 == 5)
-            engine->setParameter(random.below(9), random.uniform(0.0f, 1.0f));
+            engine->setParameter(random.below(kKick), random.uniform(0.0f, 1.0f));
         const std::int32_t frames = 1 + random.below(4096);
         for (std::int32_t i = 0; i < frames; ++i)
             io[i] = random.chance(2) ? random.uniform(-1.0f, 1.0f) : 0.0f;

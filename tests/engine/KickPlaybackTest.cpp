@@ -31,7 +31,7 @@ TEST_P(KickEnd, PlaybackEndsAtTheSameTimeAtEveryRate) {
     const EndCase c = GetParam();
     auto engine = std::make_unique<SpringEngine>();
     ASSERT_TRUE(resumeWithDefaults(*engine, c.sampleRate, 0));
-    engine->setParameter(9, 1.0f);
+    engine->setParameter(kKick, 1.0f);
     std::vector<float> silence(c.lastSample - 1, 0.0f);
     engine->process(silence.data(), silence.data(), c.lastSample - 1);
     EngineState s;
@@ -76,13 +76,13 @@ TEST(KickPlayback, TwoSetsBetweenBlocksAreOneRestartWithTheLastValue) {
     ASSERT_TRUE(resumeWithDefaults(*once, 44100.0f, 3));
     ASSERT_TRUE(resumeWithDefaults(*twice, 44100.0f, 3));
     std::vector<float> a(3000, 0.0f), b(3000, 0.0f);
-    once->setParameter(9, 1.0f);
-    twice->setParameter(9, 1.0f);
+    once->setParameter(kKick, 1.0f);
+    twice->setParameter(kKick, 1.0f);
     once->process(a.data(), a.data(), 1000);
     twice->process(b.data(), b.data(), 1000);
-    once->setParameter(9, 0.7f);
-    twice->setParameter(9, 0.2f);
-    twice->setParameter(9, 0.7f);
+    once->setParameter(kKick, 0.7f);
+    twice->setParameter(kKick, 0.2f);
+    twice->setParameter(kKick, 0.7f);
     once->process(a.data(), a.data(), 3000);
     twice->process(b.data(), b.data(), 3000);
     EXPECT_EQ(a, b);

@@ -27,7 +27,7 @@ TEST_P(Mapping, CoefficientsAtTheDocumentedPoints) {
     const MappingRow row = GetParam();
     auto engine = std::make_unique<SpringEngine>();
     ASSERT_TRUE(engine->resume(1000.0f / (2.0f * 0.068f), 0));  // unit 15 gets 1000 samples
-    for (std::int32_t index = 0; index < 10; ++index)
+    for (std::int32_t index = 0; index < kNumParams; ++index)
         engine->setParameter(index, row.x);
     float sample = 0.0f;
     engine->process(&sample, &sample, 1);
@@ -79,7 +79,7 @@ TEST(Mapping, SpringTensionOnAThousandSampleUnit) {
         engine->process(noise.data(), noise.data(), 3000);
         EngineState before, after;
         engine->exportState(before);
-        engine->setParameter(4, c.x);
+        engine->setParameter(kSpringTension, c.x);
         float sample = 0.0f;
         engine->process(&sample, &sample, 0);  // nothing processed, nothing applied
         engine->exportState(after);
@@ -106,7 +106,7 @@ TEST(Mapping, OutputMixCrossfade) {
     EngineState s;
     float sample = 0.0f;
     for (const auto& [x, dry, wet] : {std::tuple{0.25f, 1.0f, 0.5f}, std::tuple{0.75f, 0.5f, 1.0f}}) {
-        engine->setParameter(8, x);
+        engine->setParameter(kOutputMix, x);
         engine->process(&sample, &sample, 1);
         engine->exportState(s);
         EXPECT_EQ(s.dryGain, dry);
@@ -146,7 +146,7 @@ TEST(Mapping, ValuesOutsideZeroToOneStaySafe) {
                           -std::numeric_limits<float>::infinity()};
     std::vector<float> io(2048);
     for (const float value : kOdd) {
-        for (std::int32_t index = 0; index < 10; ++index) {
+        for (std::int32_t index = 0; index < kNumParams; ++index) {
             auto engine = std::make_unique<SpringEngine>();
             ASSERT_TRUE(resumeWithDefaults(*engine, 44100.0f, 5));
             engine->setParameter(index, value);

@@ -88,8 +88,8 @@ TEST(ProcessAllocation, ProcessingAndParameterChangesAllocateNothing) {
     for (int block = 0; block < 200; ++block) {
         const std::int32_t index = block % 10;
         engine->setParameter(index, static_cast<float>(block % 7) / 6.0f);
-        engine->setParameter(4, static_cast<float>(block % 3) / 2.0f);
-        engine->setParameter(9, 1.0f);
+        engine->setParameter(kSpringTension, static_cast<float>(block % 3) / 2.0f);
+        engine->setParameter(kKick, 1.0f);
         const std::int32_t frames = 1 + (block * 997) % 4096;
         engine->process(in.data(), block % 2 ? out.data() : in.data(), frames);
     }

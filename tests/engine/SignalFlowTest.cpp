@@ -42,7 +42,7 @@ TEST(SignalFlow, SilenceGivesExactZerosAtDefaults) {
 
 TEST(SignalFlow, DryOnlyIsTheInput) {
     auto engine = defaultEngine();
-    engine->setParameter(8, 0.0f);
+    engine->setParameter(kOutputMix, 0.0f);
     const std::vector<float> in = noise(10000, 1.0f);
     std::vector<float> out(in.size());
     engine->process(in.data(), out.data(), static_cast<std::int32_t>(in.size()));
@@ -51,7 +51,7 @@ TEST(SignalFlow, DryOnlyIsTheInput) {
 
 TEST(SignalFlow, WetOnlyNeverExceedsFullScale) {
     auto engine = defaultEngine();
-    engine->setParameter(8, 1.0f);
+    engine->setParameter(kOutputMix, 1.0f);
     engine->setParameter(0, 1.0f);
     engine->setParameter(1, 1.0f);
     std::vector<float> io = noise(44100, 1e6f);

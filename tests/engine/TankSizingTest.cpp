@@ -87,9 +87,9 @@ TEST(TankSizing, EveryPositiveRateGivesEveryUnitASample) {
         for (const EngineState::Unit& unit : state.delayUnits)
             EXPECT_GE(unit.allocatedLength, 1) << rate;
         std::vector<float> io(4096, 0.5f);
-        engine->setParameter(9, 1.0f);
+        engine->setParameter(kKick, 1.0f);
         for (const float tension : {1.0f, 0.0f, 0.5f}) {
-            engine->setParameter(4, tension);
+            engine->setParameter(kSpringTension, tension);
             engine->process(io.data(), io.data(), 4096);
             for (const float v : io)
                 ASSERT_TRUE(std::isfinite(v)) << rate;
@@ -110,7 +110,7 @@ TEST(TankSizing, FailedBuildPassesTheDrySignalUntilTheNextResume) {
     ASSERT_TRUE(resumeWithDefaults(*engine, 44100.0f, 1));
     std::vector<float> impulse(64, 0.0f);
     impulse[0] = 1.0f;
-    engine->setParameter(8, 1.0f);  // wet only: the dry copy would give 1.0
+    engine->setParameter(kOutputMix, 1.0f);  // wet only: the dry copy would give 1.0
     engine->process(impulse.data(), out.data(), 1);
     EXPECT_NE(out[0], 1.0f);
 }

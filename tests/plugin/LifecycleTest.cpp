@@ -34,7 +34,6 @@ void resumeWithSeed(CPlugin& plugin, unsigned seed) {
 }
 
 TEST_F(LifecycleTest, ReadyAfterConstruction) {
-    EXPECT_TRUE(plugin->isEngineReady());
     EXPECT_EQ(plugin->getProgram(), 0);
     for (VstInt32 i = 0; i < 9; ++i) {
         EXPECT_EQ(plugin->getParameter(i), 0.5f) << i;
