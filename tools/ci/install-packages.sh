@@ -9,6 +9,7 @@ PACKAGES=(
   libsndfile1-dev libpng-dev zlib1g-dev dragonfly-reverb-vst
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
   wine wine32:i386 wine64 xvfb xauth xdotool
+  libx11-dev x11-utils
 )
 
 as_root() {
