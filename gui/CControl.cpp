@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gui/AEffGUIEditor.h"
 #include "gui/CControlListener.h"
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
@@ -74,7 +75,11 @@ void CControl::beginEdit() {
 
 void CControl::endEdit() {
     if (detachedWhileTracking) {
-        // The frame that held this control may be gone already.
+        // The frame that held this control may be gone already; the editor
+        // that heard the begin-edit still closes the bracket.
+        if (trackingEditor != nullptr) {
+            trackingEditor->endEdit(tag);
+        }
         return;
     }
     if (CFrame* frame = getFrame()) {
@@ -144,6 +149,7 @@ CControl::TrackingScope::TrackingScope(CControl& control) : owner(control), acti
     if (active) {
         owner.tracking = true;
         owner.detachedWhileTracking = false;
+        owner.trackingEditor = owner.getEditor();
         owner.remember();
     }
 }
@@ -152,6 +158,7 @@ CControl::TrackingScope::~TrackingScope() {
     if (active) {
         owner.tracking = false;
         owner.detachedWhileTracking = false;
+        owner.trackingEditor = nullptr;
         owner.forget();
     }
 }

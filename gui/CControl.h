@@ -6,6 +6,7 @@
 
 #include "gui/CView.h"
 
+class AEffGUIEditor;
 class CBitmap;
 class CControlListener;
 class CDrawContext;
@@ -88,4 +89,6 @@ protected:
 private:
     bool tracking = false;
     bool detachedWhileTracking = false;
+    // The editor that heard the loop's begin-edit: it outlives the frame.
+    AEffGUIEditor* trackingEditor = nullptr;
 };

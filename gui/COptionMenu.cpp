@@ -494,7 +494,9 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     removeItems();
     popup.reset();
     if (isDetachedWhileTracking()) {
-        // The frame let go of this menu while the popup was open.
+        // The frame let go of this menu while the popup was open: nobody
+        // waits for its choice any more.
+        endEdit();
         return;
     }
 

@@ -1,0 +1,5 @@
+#include "ScreenGrab.h"
+
+bool grabScreen(const char*, int, int, int, int) {
+    return false;
+}
