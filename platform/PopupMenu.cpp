@@ -1,5 +1,7 @@
 #include "platform/PopupMenu.h"
 
+#include "platform/WindowSystem.h"
+
 namespace platform {
 
 namespace {
@@ -34,6 +36,11 @@ std::int32_t trackPopupMenu(const PopupMenu& menu, const PopupRequest& request) 
     }
     if (replacementTracker != nullptr) {
         return replacementTracker(menu, request);
+    }
+    if (&windowSystem() != &nativeWindowSystem()) {
+        // The owner is no native window (a test's window system): a native
+        // popup could neither place itself nor end with its owner.
+        return -1;
     }
     return trackNativePopupMenu(menu, request);
 }

@@ -52,7 +52,9 @@ struct PopupRequest {
 using PopupMenuTracker = std::int32_t (*)(const PopupMenu& menu, const PopupRequest& request);
 
 // Shows the menu and waits until it closes. Answers the chosen item's
-// identifier, or -1 when nothing was chosen or the popup failed.
+// identifier, or -1 when nothing was chosen or the popup failed. Under a
+// window system other than the native one (a test's), only a replacement
+// tracker shows popups; without one every popup is dismissed.
 std::int32_t trackPopupMenu(const PopupMenu& menu, const PopupRequest& request);
 // Replaces the platform's popup, for tests and windowless frames; null puts
 // the platform's back. Answers the previous replacement.

@@ -170,9 +170,8 @@ int runScene() {
 
 int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "--grab") == 0) {
-        return grabScreen(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]))
-                   ? 0
-                   : 1;
+        return grabScreen(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])) ? 0
+                                                                                                                   : 1;
     }
     if (argc != 3 || std::strcmp(argv[1], "--status") != 0) {
         std::fprintf(stderr, "usage: %s --status FILE | --grab FILE H V WIDTH HEIGHT\n", argv[0]);

@@ -56,8 +56,7 @@ TEST_F(KickButtonTest, TellsPressMoveOutBackInAndRelease) {
         EXPECT_EQ(heard(), c.heard) << c.name;
         EXPECT_EQ(button->getValue(), 0.0f) << c.name;
         const bool pressed = !c.heard.empty();
-        EXPECT_EQ(editor->log, pressed ? std::vector<std::string>{"b9", "e9"} : std::vector<std::string>{})
-            << c.name;
+        EXPECT_EQ(editor->log, pressed ? std::vector<std::string>{"b9", "e9"} : std::vector<std::string>{}) << c.name;
     }
 }
 

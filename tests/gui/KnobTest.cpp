@@ -32,9 +32,7 @@ protected:
         EXPECT_EQ(strip->calls.size(), 1u);
         return strip->calls.empty() ? -1 : strip->calls.back().source.v;
     }
-    float lastNotified() const {
-        return listener.notifications.empty() ? kNaN : listener.notifications.back().value;
-    }
+    float lastNotified() const { return listener.notifications.empty() ? kNaN : listener.notifications.back().value; }
     RecordingBitmap* strip = nullptr;
     CAnimKnob* knob = nullptr;
 };
@@ -45,8 +43,8 @@ TEST_F(KnobTest, ValueSelectsTheFrameOfTheStrip) {
         std::int32_t frame;
     };
     const Case cases[] = {
-        {0.0f, 0},   {0.5f, 48},   {0.25f, 24}, {0.0104f, 0}, {1.0f / 96.0f, 1}, {0.999f, 95}, {1.0f, 96},
-        {-0.5f, 0},  {1.5f, 96},   {kNaN, 0},   {kInf, 96},   {-kInf, 0},       {-0.0f, 0},
+        {0.0f, 0},  {0.5f, 48}, {0.25f, 24}, {0.0104f, 0}, {1.0f / 96.0f, 1}, {0.999f, 95}, {1.0f, 96},
+        {-0.5f, 0}, {1.5f, 96}, {kNaN, 0},   {kInf, 96},   {-kInf, 0},        {-0.0f, 0},
     };
     for (const Case& c : cases) {
         knob->setValue(c.value);
@@ -123,12 +121,12 @@ TEST_F(KnobTest, ShiftInTheMiddleOfADragChangesTheSpeedWithoutAJump) {
     // A loop turn sees the buttons of its own poll and the pointer of the
     // poll before: Shift is noticed at 50 up and let go at 90 up.
     const std::vector<Step> steps = {
-        {120, 60, kLButton},           // the press
-        {120, 10, kLButton},           // at the press point: 0.2
-        {120, 0, kLButton | kShift},   // 50 up, Shift now: 0.45 either way
-        {120, -30, kLButton | kShift}, // 60 up: 10 fine pixels more, 0.4833
-        {120, -40, kLButton},          // 90 up, Shift gone: 30 fine pixels more, 0.5833
-        {120, -40, kLButton},          // 100 up: 10 plain pixels more, 0.6333
+        {120, 60, kLButton},            // the press
+        {120, 10, kLButton},            // at the press point: 0.2
+        {120, 0, kLButton | kShift},    // 50 up, Shift now: 0.45 either way
+        {120, -30, kLButton | kShift},  // 60 up: 10 fine pixels more, 0.4833
+        {120, -40, kLButton},           // 90 up, Shift gone: 30 fine pixels more, 0.5833
+        {120, -40, kLButton},           // 100 up: 10 plain pixels more, 0.6333
         {120, -40, 0},
     };
     std::vector<float> seen;

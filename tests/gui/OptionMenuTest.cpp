@@ -156,9 +156,18 @@ TEST_F(OptionMenuTest, ItemsShowCheckMarksGreyedTitlesAndColumns) {
     const std::uint32_t checked = PopupMenu::kChecked;
     const std::uint32_t columnBreak = PopupMenu::kColumnBreak;
     const Case cases[] = {
-        {"current", kCheckStyle, {}, {0, checked, PopupMenu::kSeparator, columnBreak, PopupMenu::kGrayed, PopupMenu::kDisabled}},
-        {"per entry, none set", kCheckStyle | kMultipleCheckStyle, {}, {0, 0, PopupMenu::kSeparator, columnBreak, PopupMenu::kGrayed, PopupMenu::kDisabled}},
-        {"per entry", kMultipleCheckStyle, {0, 3}, {checked, 0, PopupMenu::kSeparator, columnBreak | checked, PopupMenu::kGrayed, PopupMenu::kDisabled}},
+        {"current",
+         kCheckStyle,
+         {},
+         {0, checked, PopupMenu::kSeparator, columnBreak, PopupMenu::kGrayed, PopupMenu::kDisabled}},
+        {"per entry, none set",
+         kCheckStyle | kMultipleCheckStyle,
+         {},
+         {0, 0, PopupMenu::kSeparator, columnBreak, PopupMenu::kGrayed, PopupMenu::kDisabled}},
+        {"per entry",
+         kMultipleCheckStyle,
+         {0, 3},
+         {checked, 0, PopupMenu::kSeparator, columnBreak | checked, PopupMenu::kGrayed, PopupMenu::kDisabled}},
     };
     for (const Case& c : cases) {
         auto* menu = add(new COptionMenu(CRect(0, 0, 10, 10), nullptr, 3, nullptr, nullptr, c.style));

@@ -19,9 +19,8 @@ TestHostWindow::TestHostWindow(int screenH, int screenV, int width, int height) 
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);
     // A borderless window: its client area starts at its screen position.
-    HWND made = CreateWindowExA(0, kClassName, "Quorl controls test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                                screenH, screenV, width, height, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                nullptr);
+    HWND made = CreateWindowExA(0, kClassName, "Quorl controls test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, screenH,
+                                screenV, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     window = made;
 }
 
