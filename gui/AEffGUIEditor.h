@@ -11,6 +11,9 @@
 
 class AudioEffect;
 class CFrame;
+namespace platform {
+class WindowSystem;
+}
 
 // Dragging styles of the knobs (editor-wide, see setKnobMode).
 enum : VstInt32 { kCircularMode = 0, kLinearMode = 2 };
@@ -59,5 +62,6 @@ protected:
     static VstInt32 knobMode;
 
 private:
-    bool componentLibraryReady = false;
+    // The window system whose component library this editor initialised.
+    platform::WindowSystem* componentLibrary = nullptr;
 };

@@ -270,6 +270,10 @@ struct VstKeyCode {
     unsigned char modifier;
 };
 
+// The virtual keys and modifier bits of VstKeyCode that the editor handles.
+enum VstVirtualKey : unsigned char { VKEY_TAB = 2, VKEY_LEFT = 11, VKEY_UP = 12, VKEY_RIGHT = 13, VKEY_DOWN = 14 };
+enum VstModifierKey : unsigned char { MODIFIER_SHIFT = 1 };
+
 struct ERect {
     std::int16_t top;
     std::int16_t left;
