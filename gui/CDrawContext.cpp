@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/DrawSurface.h"
+#include "platform/WindowSystem.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ CDrawContext::CDrawContext(CFrame* frame, void* systemContext, void* window) : p
         surface = platform::wrapNativeContext(systemContext);
     } else if (window != nullptr) {
         surface = platform::openWindowSurface(window);
+    }
+    if (window != nullptr) {
+        int h = 0;
+        int v = 0;
+        if (platform::windowSystem().windowScreenOrigin(window, h, v)) {
+            offsetScreen = CPoint(h, v);
+        }
     }
     initState();
 }
@@ -411,18 +419,72 @@ void CDrawContext::drawString(const char* string, const CRect& rect, bool opaque
     surface->drawText(string, box, align, opaque);
 }
 
+// The window system answers with the toolkit's bit values, swapped buttons
+// already taken into account.
 int32_t CDrawContext::getMouseButtons() {
-    return 0;
+    return platform::windowSystem().mouseButtons() & (kLButton | kMButton | kRButton | kShift | kControl | kAlt);
 }
 
 void CDrawContext::getMouseLocation(CPoint& point) {
-    (void)point;
+    int h = 0;
+    int v = 0;
+    if (platform::windowSystem().pointerOnScreen(h, v)) {
+        point = CPoint(guiDetail::add(h, -offsetScreen.h), guiDetail::add(v, -offsetScreen.v));
+    }
 }
 
+namespace {
+
+// The box a pointer may stay in before it counts as moved.
+CRect stillBox(const CPoint& where) {
+    return CRect(where.h - 2, where.v - 2, where.h + 2, where.v + 2);
+}
+
+}  // namespace
+
 bool CDrawContext::waitDoubleClick() {
+    platform::WindowSystem& system = platform::windowSystem();
+    CPoint start;
+    getMouseLocation(start);
+    const CRect box = stillBox(start);
+    const std::uint32_t begin = system.ticks();
+    bool released = false;
+    // The system double-click time; no window system tells it, so the
+    // common default.
+    while (system.ticks() - begin < kDoubleClickMilliseconds) {
+        CPoint where;
+        getMouseLocation(where);
+        if (!box.pointInside(where)) {
+            return false;
+        }
+        const bool down = (getMouseButtons() & kLButton) != 0;
+        if (!down) {
+            released = true;
+        } else if (released) {
+            return true;
+        }
+        system.sleep(10);
+    }
     return false;
 }
 
 bool CDrawContext::waitDrag() {
+    platform::WindowSystem& system = platform::windowSystem();
+    CPoint start;
+    getMouseLocation(start);
+    const CRect box = stillBox(start);
+    while ((getMouseButtons() & kLButton) != 0) {
+        CPoint where;
+        getMouseLocation(where);
+        if (!box.pointInside(where)) {
+            return true;
+        }
+        idleWhileWaiting();
+        system.sleep(10);
+    }
     return false;
+}
+
+void CDrawContext::idleWhileWaiting() {
+    platform::windowSystem().pumpEvents(platform::PumpMode::kPaintOnly);
 }

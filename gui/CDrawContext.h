@@ -101,5 +101,8 @@ protected:
     std::unique_ptr<platform::DrawSurface> surface;
 
 private:
+    static constexpr std::uint32_t kDoubleClickMilliseconds = 500;
     void rebuildPen();
+    // The frame's idle work while a wait loop runs.
+    void idleWhileWaiting();
 };

@@ -177,6 +177,12 @@ CairoSurface::CairoSurface(std::unique_ptr<CairoImage> image)
 }
 
 CairoSurface::~CairoSurface() {
+    cairo_surface_t* surface = target();
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_XLIB) {
+        // What was drawn reaches the server now, not at the next event read.
+        cairo_surface_flush(surface);
+        XFlush(cairo_xlib_surface_get_display(surface));
+    }
     if (ownsContext) {
         cairo_destroy(cr);
     } else {
