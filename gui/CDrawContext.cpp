@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "gui/CFrame.h"
 #include "platform/DrawSurface.h"
 #include "platform/WindowSystem.h"
 
@@ -360,7 +361,11 @@ void CDrawContext::setFont(CFont newFontId, int32_t size, int32_t style) {
 }
 
 CRect CDrawContext::defaultClip() const {
-    return CRect(0, 0, 1000, 1000);
+    CRect clip(0, 0, 1000, 1000);
+    if (pFrame != nullptr) {
+        pFrame->getViewSize(clip);
+    }
+    return clip;
 }
 
 void CDrawContext::setClipRect(const CRect& clip) {
@@ -486,5 +491,7 @@ bool CDrawContext::waitDrag() {
 }
 
 void CDrawContext::idleWhileWaiting() {
-    platform::windowSystem().pumpEvents(platform::PumpMode::kPaintOnly);
+    if (pFrame != nullptr) {
+        pFrame->doIdleStuff();
+    }
 }

@@ -6,6 +6,7 @@
 #include "gui/CBitmap.h"
 #include "gui/CControlListener.h"
 #include "gui/CDrawContext.h"
+#include "gui/AEffGUIEditor.h"
 #include "gui/CFrame.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
+#include "gui/CFrame.h"
 #include "gui/CViewContainer.h"
 
 CView::CView(const CRect& size_) : size(size_), mouseableArea(size_) {}
@@ -173,7 +174,7 @@ CPoint& CView::localToFrame(CPoint& point) const {
 }
 
 AEffGUIEditor* CView::getEditor() const {
-    return nullptr;
+    return pParentFrame != nullptr ? pParentFrame->getEditor() : nullptr;
 }
 
 int32_t CView::notify(CView* /*sender*/, const char* /*message*/) {
@@ -183,6 +184,8 @@ int32_t CView::notify(CView* /*sender*/, const char* /*message*/) {
 void CView::redrawRect(CDrawContext* context, const CRect& rect) {
     if (pParentView != nullptr) {
         pParentView->redrawRect(context, rect);
+    } else if (pParentFrame != nullptr) {
+        pParentFrame->drawRect(context, rect);
     }
 }
 
@@ -209,7 +212,11 @@ void CView::update(CDrawContext* context) {
     }
 }
 
-void CView::redraw() {}
+void CView::redraw() {
+    if (pParentFrame != nullptr) {
+        pParentFrame->drawView(this);
+    }
+}
 
 bool CView::getAttributeSize(int32_t id, int32_t& outSize) const {
     for (const Attribute& attribute : pAttributeList) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/CBitmap.h"
+#include "gui/CFrame.h"
 #include "gui/COffscreenContext.h"
 
 CViewContainer::CCView::CCView(CView* view) : pView(view) {
@@ -51,6 +52,9 @@ void CViewContainer::addView(CView* view) {
 }
 
 void CViewContainer::removeView(CView* view, bool withForget) {
+    if (pParentFrame != nullptr && view != nullptr && pParentFrame->getFocusView() == view) {
+        pParentFrame->setFocusView(nullptr);
+    }
     CCView* node = pFirstView;
     while (node != nullptr && node->pView != view) {
         node = node->pNext;
@@ -502,6 +506,8 @@ void CViewContainer::redrawRect(CDrawContext* context, const CRect& rect) {
         // What lies behind shows through: the parent repaints the area.
         if (pParentView != nullptr) {
             pParentView->redrawRect(context, moved);
+        } else if (pParentFrame != nullptr && static_cast<CView*>(pParentFrame) != this) {
+            pParentFrame->drawRect(context, moved);
         }
         return;
     }
@@ -566,7 +572,9 @@ bool CViewContainer::advanceNextFocusView(CView* oldFocus, bool reverse) {
             continue;
         }
         if (view->wantsFocus()) {
-            setFrameFocus(view);
+            if (pParentFrame != nullptr) {
+                pParentFrame->setFocusView(view);
+            }
             return true;
         }
         if (view->isTypeOf("CViewContainer") &&
@@ -578,6 +586,17 @@ bool CViewContainer::advanceNextFocusView(CView* oldFocus, bool reverse) {
 }
 
 CView* CViewContainer::getCurrentView() {
+    if (pParentFrame == nullptr) {
+        return nullptr;
+    }
+    CPoint where;
+    pParentFrame->getCurrentLocation(where);
+    frameToLocal(where);
+    for (CCView* node = pLastView; node != nullptr; node = node->pPrevious) {
+        if (where.isInside(node->pView->mouseableArea)) {
+            return node->pView;
+        }
+    }
     return nullptr;
 }
 
@@ -598,5 +617,3 @@ CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const {
     }
     return nullptr;
 }
-
-void CViewContainer::setFrameFocus(CView* /*view*/) {}

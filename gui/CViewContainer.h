@@ -81,7 +81,6 @@ protected:
     CRect drawingClip(CDrawContext* context, bool buffered, CRect& kept) const;
     void makeOffscreen();
     void releaseOffscreen();
-    void setFrameFocus(CView* view);
     int32_t dispatchKey(VstKeyCode& keyCode, int32_t (CView::*handler)(VstKeyCode&));
 
     CCView* pFirstView = nullptr;
