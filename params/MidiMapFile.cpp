@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kExtension = ".dat";
 constexpr const char* kUserFolder = "Quorl";
-constexpr const char* kFallbackFileName = "Quorl.dat";
+constexpr const char* kFallbackStem = "Quorl";
 
 // Token for a temporary file name that no other instance or process picks.
 std::string uniqueToken() {
@@ -76,32 +76,45 @@ bool writeTemporary(const std::string& path, const std::string& text) {
     return ok;
 }
 
-// Writes a sibling file and renames it over the target, so the target is
-// always either the old or the new complete file.
-bool replaceFile(const std::string& target, const std::string& text) {
+// Where a new version of `target` goes (a link is kept and what it points
+// to replaced); empty when no new version may go there.
+fs::path writeDestination(const std::string& target) {
     std::error_code error;
     fs::path destination = target;
     if (fs::is_symlink(fs::symlink_status(destination, error))) {
-        // Keep the link; replace what it points to.
-        fs::path resolved = fs::canonical(destination, error);
+        destination = fs::canonical(destination, error);
         if (error) {
-            return false;
+            return {};
         }
-        destination = resolved;
     }
     const fs::file_status status = fs::status(destination, error);
     if (fs::exists(status)) {
         if (!fs::is_regular_file(status)) {
-            return false;
+            return {};
         }
         // A file its owner made read-only is left alone, as the file itself
         // could not be opened for writing either.
         constexpr fs::perms kWritable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
         if ((status.permissions() & kWritable) == fs::perms::none) {
-            return false;
+            return {};
         }
     }
-    const std::string temporary = destination.string() + "." + uniqueToken() + ".tmp";
+    return destination;
+}
+
+std::string temporaryBeside(const fs::path& destination) {
+    return destination.string() + "." + uniqueToken() + ".tmp";
+}
+
+// Writes a sibling file and renames it over the target, so the target is
+// always either the old or the new complete file.
+bool replaceFile(const std::string& target, const std::string& text) {
+    const fs::path destination = writeDestination(target);
+    if (destination.empty()) {
+        return false;
+    }
+    const std::string temporary = temporaryBeside(destination);
+    std::error_code error;
     bool ok = writeTemporary(temporary, text);
     if (ok) {
         fs::rename(temporary, destination, error);
@@ -113,6 +126,31 @@ bool replaceFile(const std::string& target, const std::string& text) {
     return ok;
 }
 
+// Whether replaceFile() would find room for the temporary file: only trying
+// tells for certain (read-only mounts, access lists, privileged users).
+bool canReplace(const std::string& target) {
+    const fs::path destination = writeDestination(target);
+    if (destination.empty()) {
+        return false;
+    }
+    const std::string probe = temporaryBeside(destination);
+    std::error_code error;
+    const bool ok = writeTemporary(probe, "");
+    fs::remove(probe, error);
+    return ok;
+}
+
+// Short and stable: the same path always gives the same text.
+std::string pathKey(const std::string& path) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
+    for (const char c : path) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 }  // namespace
 
 MidiMapFile::MidiMapFile(const std::string& modulePath, const std::string& userConfigDir)
@@ -120,8 +158,10 @@ MidiMapFile::MidiMapFile(const std::string& modulePath, const std::string& userC
     if (userConfigDir.empty()) {
         return;
     }
-    const std::string fileName =
-        primaryPath.empty() ? std::string(kFallbackFileName) : fs::path(primaryPath).filename().string();
+    // One file per place of the module: copies elsewhere keep their own.
+    const std::string fileName = primaryPath.empty()
+                                     ? std::string(kFallbackStem) + kExtension
+                                     : fs::path(primaryPath).stem().string() + "-" + pathKey(primaryPath) + kExtension;
     fallbackPath = (fs::path(userConfigDir) / kUserFolder / fileName).string();
 }
 
@@ -148,14 +188,35 @@ std::string MidiMapFile::format(const MidiCcMap& map) {
 }
 
 void MidiMapFile::read(MidiCcMap& map) const {
-    readFile(isRegularFile(fallbackPath) ? fallbackPath : primaryPath, map);
+    readFile(fallbackStandsIn() ? fallbackPath : primaryPath, map);
+}
+
+bool MidiMapFile::fallbackStandsIn() const {
+    if (!isRegularFile(fallbackPath)) {
+        return false;
+    }
+    if (primaryPath.empty()) {
+        return true;
+    }
+    std::error_code error;
+    const fs::file_time_type primaryTime = fs::last_write_time(primaryPath, error);
+    if (error) {
+        return true;  // no file beside the module
+    }
+    // Written after the file beside the module: that file could not take
+    // the bindings then, and it has not been written since.
+    const fs::file_time_type fallbackTime = fs::last_write_time(fallbackPath, error);
+    if (!error && fallbackTime >= primaryTime) {
+        return true;
+    }
+    return !canReplace(primaryPath);
 }
 
 bool MidiMapFile::write(const MidiCcMap& map) const {
     const std::string text = format(map);
     std::error_code error;
     if (!primaryPath.empty() && replaceFile(primaryPath, text)) {
-        // An older per-user copy would shadow the file just written at the next read.
+        // This module's own per-user file is out of date now.
         if (isRegularFile(fallbackPath)) {
             fs::remove(fallbackPath, error);
         }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/params/TempFolder.h"
+
 #if !defined(_WIN32)
 #include <sndfile.h>
 #include <unistd.h>
@@ -44,18 +46,10 @@ std::vector<std::string> linesStartingWith(const ToolRun& run, const std::string
 
 class HostTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("quorl-host-test-" + std::string(info->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder.path(name); }
     std::vector<std::string> folderContents() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_))
+        for (const auto& entry : fs::directory_iterator(folder.path("")))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -64,8 +58,19 @@ protected:
         std::ofstream(path(name)) << "this is not a plug-in\n";
         return path(name);
     }
+#if defined(QUORL_MODULE)
+    // Our module in a folder of its own inside the test's folder: the map
+    // file it writes beside itself is this test's alone.
+    std::string ourModule() const {
+        const fs::path built = buildPath(QUORL_MODULE);
+        fs::create_directories(path("module"));
+        const std::string copy = path("module/" + built.filename().string());
+        fs::copy_file(built, copy, fs::copy_options::overwrite_existing);
+        return buildPath(copy.c_str());
+    }
+#endif
 
-    fs::path folder_;
+    TempFolder folder;
 };
 
 const std::string kGain = buildPath(GAIN_MODULE);
@@ -177,7 +182,7 @@ TEST_F(HostTool, ValidateRunsAThirdPartyModule) {
 
 #if defined(QUORL_MODULE)
 TEST_F(HostTool, OurModulePassesEveryCheck) {
-    const ToolRun run = runTool({"validate", buildPath(QUORL_MODULE), "--cycles", "30", "--seconds", "0.5"});
+    const ToolRun run = runTool({"validate", ourModule(), "--cycles", "30", "--seconds", "0.5"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(linesStartingWith(run, "FAIL").empty()) << run.output;
 }
@@ -311,7 +316,7 @@ TEST_F(HostTool, RenderDemoNeedsNoInputFile) {
     if (plateInstalled())
         modules.push_back(kPlate);
 #if defined(QUORL_MODULE)
-    modules.push_back(QUORL_MODULE);
+    modules.push_back(ourModule());
 #endif
     for (const std::string& module : modules) {
         const ToolRun run = runTool({"render", module, "--demo", path("demo.flac"), "--tail", "1"});

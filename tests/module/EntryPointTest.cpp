@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "tests/module/LoadedModule.h"
+#include "tests/module/ModuleCopy.h"
 #include "tests/module/RecordingHost.h"
 
 namespace {
@@ -11,17 +11,17 @@ namespace {
 class EntryPointTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(module.loaded()) << "cannot load " << QUORL_MODULE_PATH;
+        ASSERT_TRUE(module.loaded()) << "cannot load " << module.path();
         entry = module.entry(GetParam());
         ASSERT_NE(entry, nullptr) << GetParam() << " is not exported";
     }
 
-    LoadedModule module{QUORL_MODULE_PATH};
+    ModuleCopy module;
     VstEntry entry = nullptr;
 };
 
 TEST(EntryPoints, BothNamesAreOneFunction) {
-    LoadedModule module(QUORL_MODULE_PATH);
+    ModuleCopy module;
     ASSERT_TRUE(module.loaded());
     EXPECT_NE(module.entry("VSTPluginMain"), nullptr);
     EXPECT_EQ(module.entry("main"), module.entry("VSTPluginMain"));

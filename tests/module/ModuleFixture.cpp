@@ -1,9 +1,9 @@
 #include "tests/module/ModuleFixture.h"
 
-std::unique_ptr<LoadedModule> ModuleFixture::module;
+std::unique_ptr<ModuleCopy> ModuleFixture::module;
 
 void ModuleFixture::SetUpTestSuite() {
-    module = std::make_unique<LoadedModule>(QUORL_MODULE_PATH);
+    module = std::make_unique<ModuleCopy>();
 }
 
 void ModuleFixture::TearDownTestSuite() {
@@ -11,7 +11,7 @@ void ModuleFixture::TearDownTestSuite() {
 }
 
 void ModuleFixture::SetUp() {
-    ASSERT_TRUE(module->loaded()) << "cannot load " << QUORL_MODULE_PATH;
+    ASSERT_TRUE(module->loaded()) << "cannot load " << module->path();
     VstEntry entry = module->entry("VSTPluginMain");
     ASSERT_NE(entry, nullptr);
     RecordingHost::reset();

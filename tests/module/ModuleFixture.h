@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "tests/module/LoadedModule.h"
+#include "tests/module/ModuleCopy.h"
 #include "tests/module/RecordingHost.h"
 
 class ModuleFixture : public ::testing::Test {
@@ -17,6 +17,6 @@ protected:
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
-    static std::unique_ptr<LoadedModule> module;
+    static std::unique_ptr<ModuleCopy> module;
     AEffect* effect = nullptr;
 };

@@ -44,13 +44,6 @@ std::vector<std::int32_t> defaultsWith(std::int32_t index, std::int32_t cc) {
     return bindings(map);
 }
 
-bool folderAcceptsFiles(const std::string& folder) {
-    const std::string probe = folder + "/probe";
-    TempFolder::writeBytes(probe, "x");
-    std::error_code error;
-    return fs::remove(probe, error);
-}
-
 std::string nineOtherLines() {
     return std::string(9, '\n');
 }
@@ -185,25 +178,38 @@ TEST(MidiMapFile, UnusualValuesSurviveARoundTrip) {
     EXPECT_EQ(bindings(again), bindings(map));
 }
 
-// Places where the file beside the module cannot be written: the per-user
-// file takes over, is read in preference, and goes away once the primary
-// place works again.
-TEST(MidiMapFile, UnwritablePlaceFallsBackToThePerUserFile) {
-    struct Blocker {
+// Where the bindings land for each state of the place beside the module. A
+// link there is kept and what it points to replaced. Where that place cannot
+// be written, the per-user file takes over, is read instead, and goes away
+// once the place beside the module takes a write again.
+TEST(MidiMapFile, WritesLandBesideTheModuleOrInThePerUserFile) {
+    struct Place {
         const char* what;
-        void (*block)(const TempFolder&);
-        void (*unblock)(const TempFolder&);
+        bool (*prepare)(const TempFolder&);  // false: not possible on this system
+        void (*unblock)(const TempFolder&);  // null: the place beside the module is writable
     };
-    const Blocker blockers[] = {
-        {"module folder missing", [](const TempFolder&) {},
+    const Place places[] = {
+        {"link to a file elsewhere",
+         [](const TempFolder& f) {
+             fs::create_directories(f.path("plugins"));
+             fs::create_directories(f.path("elsewhere"));
+             TempFolder::writeBytes(f.path("elsewhere/bindings.dat"), "InputVolume=1\n");
+             std::error_code error;
+             fs::create_symlink("../elsewhere/bindings.dat", f.path("plugins/Quorl.dat"), error);
+             return !error;
+         },
+         nullptr},
+        {"module folder missing", [](const TempFolder&) { return true; },
          [](const TempFolder& f) { fs::create_directories(f.path("plugins")); }},
         {"directory in place of the file",
-         [](const TempFolder& f) { fs::create_directories(f.path("plugins/Quorl.dat")); },
+         [](const TempFolder& f) { return fs::create_directories(f.path("plugins/Quorl.dat")); },
          [](const TempFolder& f) { fs::remove(f.path("plugins/Quorl.dat")); }},
         {"read-only folder",
          [](const TempFolder& f) {
              fs::create_directories(f.path("plugins"));
              fs::permissions(f.path("plugins"), fs::perms::owner_read | fs::perms::owner_exec);
+             // Not for a privileged user, nor where folders have no such permissions.
+             return !TempFolder::acceptsFiles(f.path("plugins"));
          },
          [](const TempFolder& f) { fs::permissions(f.path("plugins"), fs::perms::owner_all); }},
         {"read-only file",
@@ -211,35 +217,60 @@ TEST(MidiMapFile, UnwritablePlaceFallsBackToThePerUserFile) {
              fs::create_directories(f.path("plugins"));
              TempFolder::writeBytes(f.path("plugins/Quorl.dat"), "InputVolume=1\n");
              fs::permissions(f.path("plugins/Quorl.dat"), fs::perms::owner_read);
+             return true;
          },
          [](const TempFolder& f) { fs::permissions(f.path("plugins/Quorl.dat"), fs::perms::owner_all); }},
     };
-    for (const Blocker& b : blockers) {
+    for (const Place& p : places) {
         TempFolder folder;
-        b.block(folder);
-        if (std::string(b.what) == "read-only folder" && folderAcceptsFiles(folder.path("plugins"))) {
-            continue;  // privileged user or no folder permissions on this system
+        if (!p.prepare(folder)) {
+            continue;
         }
         const std::string before = TempFolder::readBytes(folder.path("plugins/Quorl.dat"));
         MidiMapFile file(folder.path("plugins/Quorl.so"), folder.path("config"));
-        EXPECT_EQ(file.userPath(), (fs::path(folder.path("config")) / "Quorl" / "Quorl.dat").string());
         MidiCcMap learned;
         learned.setBinding(kDecay, 99);
-        ASSERT_TRUE(file.write(learned)) << b.what;
-        EXPECT_TRUE(fs::is_regular_file(file.userPath())) << b.what;
-        EXPECT_EQ(TempFolder::readBytes(folder.path("plugins/Quorl.dat")), before) << b.what;
-
+        ASSERT_TRUE(file.write(learned)) << p.what;
         MidiCcMap next;
         file.read(next);
-        EXPECT_EQ(next.binding(kDecay), 99) << b.what;
+        EXPECT_EQ(next.binding(kDecay), 99) << p.what;
 
-        b.unblock(folder);
-        ASSERT_TRUE(file.write(next)) << b.what;
-        EXPECT_FALSE(fs::exists(file.userPath())) << b.what;
+        if (p.unblock == nullptr) {
+            EXPECT_TRUE(fs::is_symlink(folder.path("plugins/Quorl.dat"))) << p.what;
+            EXPECT_EQ(TempFolder::readBytes(folder.path("elsewhere/bindings.dat")), MidiMapFile::format(learned))
+                << p.what;
+            EXPECT_FALSE(fs::exists(file.userPath())) << p.what;
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder.path("elsewhere")), fs::directory_iterator()), 1)
+                << "no temporary left";
+            continue;
+        }
+        EXPECT_TRUE(fs::is_regular_file(file.userPath())) << p.what;
+        EXPECT_EQ(TempFolder::readBytes(folder.path("plugins/Quorl.dat")), before) << p.what;
+
+        p.unblock(folder);
+        MidiCcMap unblocked;
+        file.read(unblocked);
+        EXPECT_EQ(unblocked.binding(kDecay), 99) << p.what << ": the per-user file is newer";
+        ASSERT_TRUE(file.write(next)) << p.what;
+        EXPECT_FALSE(fs::exists(file.userPath())) << p.what;
         MidiCcMap last;
         file.read(last);
-        EXPECT_EQ(last.binding(kDecay), 99) << b.what;
+        EXPECT_EQ(last.binding(kDecay), 99) << p.what;
     }
+}
+
+// Copies of the module in other places never see each other's per-user file.
+TEST(MidiMapFile, EachPlaceOfTheModuleHasItsOwnPerUserFile) {
+    const std::string config = "/home/u/.config";
+    const MidiMapFile a("/opt/a/Quorl.so", config);
+    const MidiMapFile b("/opt/b/Quorl.so", config);
+    const fs::path userA = a.userPath();
+    EXPECT_EQ(userA.parent_path(), fs::path(config) / "Quorl");
+    EXPECT_TRUE(userA.filename().string().starts_with("Quorl-")) << userA;
+    EXPECT_EQ(userA.extension(), ".dat");
+    EXPECT_NE(a.userPath(), b.userPath());
+    EXPECT_EQ(MidiMapFile("/opt/a/Quorl.so", config).userPath(), a.userPath());
+    EXPECT_EQ(MidiMapFile("", config).userPath(), (fs::path(config) / "Quorl" / "Quorl.dat").string());
 }
 
 TEST(MidiMapFile, NoPlaceToWriteFailsQuietly) {

@@ -83,7 +83,7 @@ void setConfigHome(const std::string& folder) {
 }
 
 // The module's folder cannot be written: the bindings land in the user's
-// configuration folder under the module's own file name.
+// configuration folder, in Quorl's own folder there.
 TEST(PlatformPath, MapFileFallsBackIntoTheUserConfigFolder) {
     TempFolder folder;
     setConfigHome(folder.path("home-config"));
@@ -91,7 +91,8 @@ TEST(PlatformPath, MapFileFallsBackIntoTheUserConfigFolder) {
     MidiCcMap map;
     map.setBinding(kKick, 65);
     ASSERT_TRUE(file.write(map));
-    const std::string written = TempFolder::readBytes(folder.path("home-config/Quorl/Quorl.dat"));
+    EXPECT_EQ(fs::path(file.userPath()).parent_path(), fs::path(folder.path("home-config")) / "Quorl");
+    const std::string written = TempFolder::readBytes(file.userPath());
     EXPECT_NE(written.find("Kick=65"), std::string::npos) << written;
 }
 

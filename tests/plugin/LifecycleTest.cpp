@@ -71,8 +71,9 @@ TEST_F(LifecycleTest, SuspendKeepsValuesAndResumeReappliesThem) {
 }
 
 // Instances that have never processed differ only in what their resume drew.
+// Bindings play no part, so these keep no map file.
 std::unique_ptr<CPlugin> freshPlugin() {
-    return std::unique_ptr<CPlugin>(static_cast<CPlugin*>(createEffectInstance(RecordingHost::callback)));
+    return std::make_unique<CPlugin>(RecordingHost::callback, MidiMapFile("", ""));
 }
 
 constexpr unsigned kSeed = 1234;

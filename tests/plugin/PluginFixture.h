@@ -1,19 +1,22 @@
 #pragma once
-// A CPlugin made as the entry point makes it, with a recording host.
+// A CPlugin with a recording host. Its map file lies in a folder of the
+// test's own, so tests never share one or read what an earlier run left.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "host/CPlugin.h"
 #include "tests/module/RecordingHost.h"
+#include "tests/params/TempFolder.h"
 
 class PluginFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordingHost::reset();
-        plugin.reset(static_cast<CPlugin*>(createEffectInstance(RecordingHost::callback)));
-        ASSERT_NE(plugin, nullptr);
+        plugin = std::make_unique<CPlugin>(RecordingHost::callback,
+                                           MidiMapFile(folder.path("Quorl.so"), folder.path("config")));
     }
 
+    TempFolder folder;  // declared first: outlives the plug-in, which writes its map file last
     std::unique_ptr<CPlugin> plugin;
 };

@@ -29,7 +29,7 @@ protected:
         RecordingHost::reset();
         return RecordingHost::callback;
     }
-    ProbePlugin plugin{freshHost()};
+    ProbePlugin plugin{freshHost(), MidiMapFile("", "")};  // bindings play no part
 };
 
 class ProgramTest : public PluginFixture {
