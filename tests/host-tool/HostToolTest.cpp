@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -126,10 +128,41 @@ TEST_F(HostTool, InfoShowsRecordNamesParametersAndPrograms) {
         EXPECT_TRUE(contains(run.output, expected)) << expected << "\n" << run.output;
 }
 
+TEST_F(HostTool, EachCommandShowsItsOwnUsage) {
+    for (const char* command : {"info", "render", "validate", "bench"}) {
+        for (const char* help : {"--help", "-h"}) {
+            const ToolRun run = runTool({command, kGain, help});
+            SCOPED_TRACE(run.output);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.output.rfind("usage: quorl-host " + std::string(command) + " MODULE", 0), 0u);
+        }
+    }
+    const ToolRun overall = runTool({"--help"});
+    EXPECT_EQ(overall.status, 0);
+    EXPECT_EQ(overall.output.rfind("usage: quorl-host COMMAND", 0), 0u) << overall.output;
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{}, {"frobnicate", kGain}}) {
+        const ToolRun run = runTool(wrong);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_TRUE(contains(run.output, "usage: quorl-host COMMAND")) << run.output;
+    }
+}
+
 TEST_F(HostTool, ValidatePassesASoundModule) {
     const ToolRun run = runTool({"validate", kGain, "--cycles", "20", "--seconds", "0.3"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "0 failed")) << run.output;
+    EXPECT_EQ(linesStartingWith(run, "PASS  programs: 1 program selected").size(), 1u) << run.output;
+    // Each of the three threads did its share of the work.
+    const auto threads = linesStartingWith(run, "PASS  threads: ");
+    ASSERT_EQ(threads.size(), 1u) << run.output;
+    long blocks = 0, changes = 0, lists = 0;
+    ASSERT_EQ(std::sscanf(threads[0].c_str(),
+                          "PASS  threads: %ld blocks processed while %ld parameter changes and %ld MIDI lists", &blocks,
+                          &changes, &lists),
+              3)
+        << threads[0];
+    for (long done : {blocks, changes, lists})
+        EXPECT_GE(done, 1000) << threads[0];
     EXPECT_EQ(linesStartingWith(run, "PASS  no allocation").size(), kAllocationsObservable ? 1u : 0u) << run.output;
     EXPECT_EQ(linesStartingWith(run, "SKIP  no allocation").size(), kAllocationsObservable ? 0u : 1u) << run.output;
 }
@@ -284,31 +317,78 @@ TEST_F(HostTool, RenderAppliesScheduledChangesAtTheirFrame) {
     }
 }
 
-TEST_F(HostTool, RenderRefusesBadRequestsWithoutLeavingFiles) {
+// Every mistake gives one line on stderr saying what is wrong, mistakes on
+// the command line exit with 2 and other failures with 1, and no output file
+// is left behind.
+TEST_F(HostTool, BadRequestsAreRefusedInOneLineWithoutLeavingFiles) {
     writeAudio(path("in.wav"), testSignal());
     const std::string in = path("in.wav");
     const std::string out = path("out.wav");
-    const std::vector<std::vector<std::string>> requests = {
-        {"render", kGain, in, out, "--set", "Volume=0.5"},
-        {"render", kGain, in, out, "--at", "1.x:Gain=1"},
-        {"render", kGain, in, out, "--at", "1:cc200=1"},
-        {"render", kGain, in, out, "--at", "1:Gain=2"},
-        {"render", kGain, in, out, "--at", "-1:Gain=0"},
-        {"render", kGain, in, out, "--at", "1:Volume=0"},
-        {"render", kGain, in, out, "--block", "0"},
-        {"render", kGain, path("missing.wav"), out},
-        {"render", kGain, textFile("text.wav"), out},
-        {"render", kGain, in, path("out.unknownformat")},
-        {"render", kGain, in, path("no-such-folder/out.wav")},
-        {"render", kGain, in},
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {{"render", kGain, in, out, "--set", "Volume=0.5"}, 2, "unknown parameter 'Volume' in --set"},
+        {{"render", kGain, in, out, "--at", "1.x:Gain=1"}, 2, "malformed --at '1.x:Gain=1'"},
+        {{"render", kGain, in, out, "--at", "1:cc200=1"}, 2, "malformed --at '1:cc200=1'"},
+        {{"render", kGain, in, out, "--at", "1:Gain=2"}, 2, "malformed --at '1:Gain=2'"},
+        {{"render", kGain, in, out, "--at", "-1:Gain=0"}, 2, "malformed --at '-1:Gain=0'"},
+        {{"render", kGain, in, out, "--at", "1:Volume=0"}, 2, "unknown parameter 'Volume' in --at"},
+        {{"render", kGain, in, out, "--block", "0"}, 2, "--block needs a whole number from 1 to 65536"},
+        {{"render", kGain, in, out, "--block"}, 2, "render: --block needs a value"},
+        {{"render", kGain, in, out, "--at"}, 2, "render: --at needs a value"},
+        {{"render", kGain, in, out, "--loud"}, 2, "render: unknown option '--loud'"},
+        {{"render", kGain, in}, 2, "usage: quorl-host render MODULE (IN | --demo) OUT [options]"},
+        {{"render", kGain, path("missing.wav"), out}, 1, "missing.wav"},
+        {{"render", kGain, textFile("text.wav"), out}, 1, "text.wav"},
+        {{"render", kGain, in, path("out.unknownformat")}, 1, "no audio file format for the extension"},
+        {{"render", kGain, in, path("no-such-folder/out.wav")}, 1, "cannot write"},
+        {{"info"}, 2, "usage: quorl-host info MODULE"},
+        {{"info", kGain, "--all"}, 2, "info: unknown option '--all'"},
+        {{"validate", kGain, "--cycles"}, 2, "validate: --cycles needs a value"},
+        {{"validate", kGain, "--seed", "x"}, 2, "--seed needs a whole number"},
+        {{"validate", kGain, kGain}, 2, "usage: quorl-host validate MODULE"},
+        {{"bench", kGain, "--seconds"}, 2, "bench: --seconds needs a value"},
+        {{"bench", "--seconds", "1"}, 2, "usage: quorl-host bench MODULE"},
     };
-    for (const auto& request : requests) {
-        const ToolRun run = runTool(request);
-        SCOPED_TRACE(request.back() + ": " + run.output);
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.lines().size(), 1u);
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(c.args);
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back() + ": " + run.output);
+        EXPECT_EQ(run.status, c.status);
+        ASSERT_EQ(run.lines().size(), 1u);
+        EXPECT_TRUE(contains(run.lines()[0], c.says));
+        EXPECT_FALSE(contains(run.output, "quorl-host: usage"));
     }
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"in.wav", "text.wav"}));
+}
+
+// Samples beyond full scale can only be kept by float formats; render counts
+// those an integer format clipped.
+TEST_F(HostTool, RenderCountsClippedSamplesInIntegerFormats) {
+    const struct {
+        int beyond;
+        const char* output;
+        const char* says;  // null: no such line
+    } cases[] = {
+        {1, "out.flac", "1 sample beyond full scale, clipped in the file"},
+        {5, "out.flac", "5 samples beyond full scale, clipped in the file"},
+        {0, "out.flac", "0 samples beyond full scale, clipped in the file"},
+        {5, "out.wav", nullptr},
+    };
+    for (const auto& c : cases) {
+        Audio input = testSignal();
+        for (int i = 0; i < c.beyond; ++i)
+            input.samples[static_cast<std::size_t>(i * 1000)] = i % 2 == 0 ? 1.5f : -1.25f;
+        writeAudio(path("in.wav"), input);
+        const ToolRun run = runTool({"render", kGain, path("in.wav"), path(c.output)});
+        SCOPED_TRACE(run.output);
+        ASSERT_EQ(run.status, 0);
+        if (c.says != nullptr)
+            EXPECT_EQ(linesStartingWith(run, c.says).size(), 1u);
+        else
+            EXPECT_FALSE(contains(run.output, "full scale"));
+    }
 }
 
 TEST_F(HostTool, RenderDemoNeedsNoInputFile) {
@@ -328,6 +408,12 @@ TEST_F(HostTool, RenderDemoNeedsNoInputFile) {
         EXPECT_EQ(output.frames(), 6 * 44100);
         EXPECT_TRUE(std::any_of(output.samples.begin(), output.samples.end(), [](float s) { return s != 0.0f; }));
     }
+    // Through a unity gain the phrase keeps its headroom: it peaks at -6 dBFS.
+    ASSERT_EQ(runTool({"render", kGain, "--demo", path("dry.wav")}).status, 0);
+    float peak = 0.0f;
+    for (float s : readAudio(path("dry.wav")).samples)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_NEAR(peak, 0.5f, 0.001f);
 }
 
 #endif

@@ -34,15 +34,15 @@ int runBench(const Arguments& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size()) {
             if (!parseDouble(args[++i], seconds) || seconds <= 0.0 || seconds > 36000.0)
-                return reportError("--seconds needs a number of seconds above 0");
+                return reportUsageError("--seconds needs a number of seconds above 0");
         } else if (args[i].rfind("--", 0) == 0) {
-            return reportError("bench: unknown or incomplete option '" + args[i] + "'");
+            return reportOptionError("bench", args[i], {"--seconds"});
         } else {
             contenders.push_back(Contender{args[i], std::make_unique<ModuleLoader>(), nullptr, nullptr});
         }
     }
     if (contenders.empty())
-        return reportError("usage: quorl-host bench MODULE [MODULE...] [--seconds S]");
+        return reportUsage("bench");
 
     setCrashStep("bench setup");
     std::uint32_t seed = 1;

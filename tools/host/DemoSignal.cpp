@@ -1,9 +1,12 @@
 #include "tools/host/DemoSignal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace {
+
+constexpr double kPeakLevel = 0.5;  // -6 dBFS
 
 // A fixed seed keeps every demo render identical for the same module state.
 struct NoiseSource {
@@ -50,5 +53,14 @@ std::vector<float> pluckedPhrase(double sampleRate) {
     }
     for (double frequency : {82.41, 123.47, 164.81, 207.65})
         addPluck(out, static_cast<std::size_t>(t * sampleRate), frequency, sampleRate, 0.3, noise);
+    // Overlapping plucks add up: the phrase is scaled to its peak as a whole.
+    float peak = 0.0f;
+    for (float s : out)
+        peak = std::max(peak, std::fabs(s));
+    if (peak > 0.0f) {
+        const double scale = kPeakLevel / peak;
+        for (float& s : out)
+            s = static_cast<float>(s * scale);
+    }
     return out;
 }

@@ -86,8 +86,11 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 int runInfo(const Arguments& args) {
+    for (const std::string& arg : args)
+        if (arg.rfind("--", 0) == 0)
+            return reportOptionError("info", arg, {});
     if (args.size() != 1)
-        return reportError("usage: quorl-host info MODULE");
+        return reportUsage("info");
     ModuleLoader loader;
     auto plugin = loadAndCreate(loader, args[0]);
     if (plugin == nullptr)

@@ -50,53 +50,44 @@ struct RenderOptions {
     std::vector<ScheduledChange> changes;
 };
 
-const char kUsage[] =
-    "usage: quorl-host render MODULE (IN | --demo) OUT [--block N] [--set Name=value]... "
-    "[--at T:Name=value | --at T:ccN=value]... [--tail S]";
-
-bool parseOptions(const Arguments& args, RenderOptions& options, std::string& error) {
+// 0, or the exit status of the mistake it reported.
+int parseOptions(const Arguments& args, RenderOptions& options) {
     std::vector<std::string> positional;
+    std::string error;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--demo") {
             options.demo = true;
         } else if (arg == "--block" && hasValue) {
-            if (!parseInt(args[++i], options.block) || options.block < 1 || options.block > kMaxBlock) {
-                error = "--block needs a whole number from 1 to " + std::to_string(kMaxBlock);
-                return false;
-            }
+            if (!parseInt(args[++i], options.block) || options.block < 1 || options.block > kMaxBlock)
+                return reportUsageError("--block needs a whole number from 1 to " + std::to_string(kMaxBlock));
         } else if (arg == "--tail" && hasValue) {
             if (!parseDouble(args[++i], options.tailSeconds) || options.tailSeconds < 0.0 ||
-                options.tailSeconds > 3600.0) {
-                error = "--tail needs a number of seconds from 0 to 3600";
-                return false;
-            }
+                options.tailSeconds > 3600.0)
+                return reportUsageError("--tail needs a number of seconds from 0 to 3600");
         } else if (arg == "--set" && hasValue) {
             ParameterSetting setting;
             if (!parseSetting(args[++i], setting, error))
-                return false;
+                return reportUsageError(error);
             options.settings.push_back(setting);
         } else if (arg == "--at" && hasValue) {
             ScheduledChange change;
             if (!parseScheduledChange(args[++i], change, error))
-                return false;
+                return reportUsageError(error);
             options.changes.push_back(change);
         } else if (arg.rfind("--", 0) == 0) {
-            error = "render: unknown or incomplete option '" + arg + "'";
-            return false;
+            return reportOptionError("render", arg, {"--block", "--tail", "--set", "--at"});
         } else {
             positional.push_back(arg);
         }
     }
-    if (positional.size() != (options.demo ? 2u : 3u)) {
-        error = kUsage;
-        return false;
-    }
+    if (positional.size() != (options.demo ? 2u : 3u))
+        return reportUsage("render");
     options.module = positional[0];
     options.input = options.demo ? "" : positional[1];
     options.output = positional.back();
-    return true;
+    return 0;
 }
 
 // One instance with the file channels it reads and writes (-1: none).
@@ -129,9 +120,9 @@ struct TimedChange {
 
 int runRender(const Arguments& args) {
     RenderOptions options;
+    if (const int status = parseOptions(args, options); status != 0)
+        return status;
     std::string error;
-    if (!parseOptions(args, options, error))
-        return reportError(error);
 
     const auto setupStart = Clock::now();
     RenderInput input;
@@ -183,14 +174,14 @@ int runRender(const Arguments& args) {
     for (const ParameterSetting& setting : options.settings) {
         const int index = first.findParameter(setting.name);
         if (index < 0)
-            return reportError("unknown parameter '" + setting.name + "' in --set");
+            return reportUsageError("unknown parameter '" + setting.name + "' in --set");
         settings.emplace_back(index, setting.value);
     }
     std::vector<TimedChange> timed;
     for (const ScheduledChange& change : options.changes) {
         const int index = change.isControlChange ? -1 : first.findParameter(change.name);
         if (!change.isControlChange && index < 0)
-            return reportError("unknown parameter '" + change.name + "' in --at");
+            return reportUsageError("unknown parameter '" + change.name + "' in --at");
         timed.push_back({std::llround(change.seconds * input.sampleRate()), change, index});
     }
     std::stable_sort(timed.begin(), timed.end(),
@@ -365,5 +356,7 @@ int runRender(const Arguments& args) {
         "CPU time: processing thread %.3f s, all threads %.3f s (reading, converting and writing %.1f %% on "
         "top)\n",
         threadCpu, processCpu, threadCpu > 0.0 ? (processCpu - threadCpu) * 100.0 / threadCpu : 0.0);
+    if (output.integerSamples())
+        std::printf("%s beyond full scale, clipped in the file\n", counted(output.clippedSamples(), "sample").c_str());
     return 0;
 }

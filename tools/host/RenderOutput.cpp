@@ -1,9 +1,12 @@
 #include "tools/host/RenderOutput.h"
 
+#include "tools/host/CommandSupport.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -77,7 +80,7 @@ bool RenderOutput::open(const std::string& path, int sampleRate, int channels, i
     }
     if (info.format == 0) {
         error = "cannot write '" + path + "': the " + majorName + " format takes none of the usual sample formats at " +
-                std::to_string(sampleRate) + " Hz with " + std::to_string(channels) + " channels";
+                std::to_string(sampleRate) + " Hz with " + counted(channels, "channel");
         return false;
     }
     const std::filesystem::path target(path);
@@ -93,11 +96,22 @@ bool RenderOutput::open(const std::string& path, int sampleRate, int channels, i
     // Float output beyond full scale clips instead of wrapping round in integer formats.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     path_ = path;
-    description_ = majorName + " / " + subtypeName(info.format & SF_FORMAT_SUBMASK);
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    description_ = majorName + " / " + subtypeName(subtype);
+    integerSamples_ = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE && subtype != SF_FORMAT_VORBIS &&
+                      subtype != SF_FORMAT_OPUS;
+    channels_ = channels;
+    clippedSamples_ = 0;
     return true;
 }
 
 bool RenderOutput::write(const float* interleaved, std::int64_t frames, std::string& error) {
+    if (integerSamples_) {
+        const std::int64_t count = frames * channels_;
+        for (std::int64_t i = 0; i < count; ++i)
+            if (std::fabs(interleaved[i]) > 1.0f)
+                ++clippedSamples_;
+    }
     if (sf_writef_float(file_, interleaved, frames) != frames) {
         error = "cannot write '" + path_ + "': " + sf_strerror(file_);
         return false;

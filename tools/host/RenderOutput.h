@@ -21,6 +21,11 @@ public:
     bool commit(std::string& error);
     // The name of the format chosen, e.g. "WAV (Microsoft) / Signed 24 bit PCM".
     const std::string& description() const { return description_; }
+    // Whether the format stores integers, which end at full scale.
+    bool integerSamples() const { return integerSamples_; }
+    // Samples written so far that lay beyond full scale and were clipped
+    // (integer formats only).
+    std::int64_t clippedSamples() const { return clippedSamples_; }
 
 private:
     void discard();
@@ -29,4 +34,7 @@ private:
     std::string path_;
     std::string temporaryPath_;
     std::string description_;
+    int channels_ = 0;
+    bool integerSamples_ = false;
+    std::int64_t clippedSamples_ = 0;
 };

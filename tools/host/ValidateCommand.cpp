@@ -26,23 +26,23 @@ int runValidate(const Arguments& args) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--cycles" && hasValue) {
             if (!parseInt(args[++i], cycles) || cycles < 1)
-                return reportError("--cycles needs a positive whole number");
+                return reportUsageError("--cycles needs a positive whole number");
         } else if (arg == "--seconds" && hasValue) {
             if (!parseDouble(args[++i], seconds) || seconds <= 0.0 || seconds > 3600.0)
-                return reportError("--seconds needs a number of seconds above 0");
+                return reportUsageError("--seconds needs a number of seconds above 0");
         } else if (arg == "--seed" && hasValue) {
             if (!parseInt(args[++i], seed))
-                return reportError("--seed needs a whole number");
+                return reportUsageError("--seed needs a whole number");
         } else if (arg.rfind("--", 0) == 0) {
-            return reportError("validate: unknown or incomplete option '" + arg + "'");
+            return reportOptionError("validate", arg, {"--cycles", "--seconds", "--seed"});
         } else if (path.empty()) {
             path = arg;
         } else {
-            return reportError("usage: quorl-host validate MODULE [--cycles N] [--seconds S] [--seed N]");
+            return reportUsage("validate");
         }
     }
     if (path.empty())
-        return reportError("usage: quorl-host validate MODULE [--cycles N] [--seconds S] [--seed N]");
+        return reportUsage("validate");
 
     ModuleLoader loader;
     std::string error;

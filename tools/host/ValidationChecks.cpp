@@ -2,6 +2,7 @@
 
 #include "tools/host/AllocationCounter.h"
 #include "tools/host/ChannelBuffers.h"
+#include "tools/host/CommandSupport.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/SampleScan.h"
@@ -146,7 +147,7 @@ CheckResult checkOpenCloseCold(const ValidationTarget& target) {
         if (PluginInstance::create(loader, error) == nullptr)
             return failed("cycle " + std::to_string(i) + ": " + error);
     }
-    return passed(std::to_string(target.cycles) + " load, open, close, unload cycles");
+    return passed(counted(target.cycles, "load, open, close, unload cycle"));
 }
 
 CheckResult checkOpenCloseWarm(const ValidationTarget& target) {
@@ -160,7 +161,7 @@ CheckResult checkOpenCloseWarm(const ValidationTarget& target) {
         if (!scan.clean())
             return failed("cycle " + std::to_string(i) + ": " + scan.describe());
     }
-    return passed(std::to_string(target.cycles) + " open, resume, process, suspend, close cycles");
+    return passed(counted(target.cycles, "open, resume, process, suspend, close cycle"));
 }
 
 CheckResult checkInfo(const ValidationTarget& target) {
@@ -200,7 +201,7 @@ CheckResult checkInfo(const ValidationTarget& target) {
     }
     if (plugin->effectName().size() >= static_cast<std::size_t>(kVstMaxEffectNameLen))
         notes += "; effect name longer than 31 characters";
-    return passed(std::to_string(e.numParams) + " parameters named, values in 0..1" + notes);
+    return passed(counted(e.numParams, "parameter") + " named, values in 0..1" + notes);
 }
 
 CheckResult checkPrograms(const ValidationTarget& target) {
@@ -231,7 +232,7 @@ CheckResult checkPrograms(const ValidationTarget& target) {
         }
         plugin->dispatch(effSetProgram, 0, 0);
     }
-    return passed(std::to_string(count) + " programs selected and named; out-of-range selections refused");
+    return passed(counted(count, "program") + " selected and named; out-of-range selections refused");
 }
 
 CheckResult checkProcessingAt(const ValidationTarget& target, double sampleRate) {
@@ -284,7 +285,7 @@ CheckResult checkAutomation(const ValidationTarget& target) {
     }
     if (!scan.clean())
         return failed(scan.describe());
-    return passed(std::to_string(changes) + " random changes between sub-blocks of 32, output clean");
+    return passed(counted(changes, "random change") + " between sub-blocks of 32, output clean");
 }
 
 CheckResult checkParameterFuzz(const ValidationTarget& target) {
@@ -378,8 +379,8 @@ CheckResult checkStateRestoration(const ValidationTarget& target) {
         return failed("program name set to \"" + name + "\" reads \"" + savedName + "\"");
     if (hasPrograms && restored->programName() != savedName)
         return failed("program name \"" + savedName + "\" restored as \"" + restored->programName() + "\"");
-    return passed(std::to_string(params) + " parameter values" + (hasPrograms ? " and the program name" : "") +
-                  (chunk.empty() ? "" : " and a chunk of " + std::to_string(chunk.size()) + " bytes") +
+    return passed(counted(params, "parameter value") + (hasPrograms ? " and the program name" : "") +
+                  (chunk.empty() ? "" : " and a chunk of " + counted(static_cast<long long>(chunk.size()), "byte")) +
                   " carried to a new instance");
 }
 
@@ -403,58 +404,93 @@ CheckResult checkMidiFuzz(const ValidationTarget& target) {
     rig.plugin->sendEvents(&empty);
     if (!scan.clean())
         return failed(scan.describe());
-    return passed(std::to_string(events) + " random events in " + std::to_string(kLists) + " lists, output clean");
+    return passed(counted(events, "random event") + " in " + counted(kLists, "list") + ", output clean");
 }
 
+// Audio, parameters and MIDI on three threads. Left to themselves, on a
+// loaded machine one of them can starve the others (a few dozen parameter
+// changes against thousands of blocks), so each waits while it is more than
+// a few times ahead of the slowest, and the check runs until every thread has
+// done a fair amount of work and the stress time has passed.
 CheckResult checkThreads(const ValidationTarget& target) {
     constexpr int kBlock = 256;
+    constexpr long kLead = 4;
+    constexpr long kMinimumWork = 1000;
+    enum { kAudio, kParameters, kMidi, kThreads };
     std::string error;
     auto plugin = prepared(target, 44100.0, kBlock, error);
     if (plugin == nullptr)
         return failed(error);
     std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
-    std::atomic<long> changes{0};
-    std::atomic<long> lists{0};
+    std::atomic<long> work[kThreads] = {};
+    // False once the check is over.
+    const auto takeTurn = [&](int self) {
+        for (;;) {
+            if (stop.load(std::memory_order_relaxed))
+                return false;
+            long slowest = -1;
+            for (int other = 0; other < kThreads; ++other)
+                if (other != self) {
+                    const long done = work[other].load(std::memory_order_relaxed);
+                    slowest = slowest < 0 ? done : std::min(slowest, done);
+                }
+            if (work[self].load(std::memory_order_relaxed) <= kLead * (slowest + 1))
+                return true;
+            std::this_thread::yield();
+        }
+    };
     SampleScan scan;
     std::thread audio([&] {
         std::uint32_t seed = target.seed;
         ChannelBuffers buffers(plugin->numInputs(), plugin->numOutputs(), kBlock);
-        while (!stop.load(std::memory_order_relaxed)) {
+        while (takeTurn(kAudio)) {
             buffers.fillNoise(seed, 0.5f);
             processInto(*plugin, buffers, kBlock, scan);
-            blocks.fetch_add(1, std::memory_order_relaxed);
+            work[kAudio].fetch_add(1, std::memory_order_relaxed);
         }
     });
     std::thread parameters([&] {
         std::mt19937 random(target.seed + 1);
-        while (!stop.load(std::memory_order_relaxed)) {
+        while (takeTurn(kParameters)) {
             randomParameterChange(*plugin, random);
             if (plugin->numParams() > 0)
                 plugin->parameterDisplay(0);
-            changes.fetch_add(1, std::memory_order_relaxed);
-            std::this_thread::yield();
+            work[kParameters].fetch_add(1, std::memory_order_relaxed);
         }
     });
     std::thread midi([&] {
         std::mt19937 random(target.seed + 2);
         EventList list;
-        while (!stop.load(std::memory_order_relaxed)) {
+        while (takeTurn(kMidi)) {
             plugin->sendEvents(list.fill(random, kBlock, true));
-            lists.fetch_add(1, std::memory_order_relaxed);
-            std::this_thread::yield();
+            work[kMidi].fetch_add(1, std::memory_order_relaxed);
         }
     });
-    std::this_thread::sleep_for(std::chrono::duration<double>(target.seconds));
+    // A module that blocks one thread behind another shows as work that stops.
+    const Clock::time_point start = Clock::now();
+    const double limit = std::max(60.0, 10.0 * target.seconds);
+    double elapsed = 0.0;
+    bool enough = false;
+    while (!enough && elapsed < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        elapsed = secondsSince(start);
+        enough = elapsed >= target.seconds;
+        for (const std::atomic<long>& done : work)
+            enough = enough && done.load(std::memory_order_relaxed) >= kMinimumWork;
+    }
     stop.store(true);
     audio.join();
     parameters.join();
     midi.join();
+    const std::string counts = counted(work[kAudio].load(), "block") + " processed while " +
+                               counted(work[kParameters].load(), "parameter change") + " and " +
+                               counted(work[kMidi].load(), "MIDI list") + " arrived on other threads" +
+                               format(" in %.1f s", elapsed);
+    if (!enough)
+        return failed("only " + counts + "; each thread should reach " + std::to_string(kMinimumWork));
     if (!scan.clean())
         return failed(scan.describe());
-    return passed(std::to_string(blocks.load()) + " blocks processed while " + std::to_string(changes.load()) +
-                  " parameter changes and " + std::to_string(lists.load()) +
-                  " MIDI lists arrived on other threads, output clean");
+    return passed(counts + ", output clean");
 }
 
 CheckResult checkNoAllocation(const ValidationTarget& target) {
@@ -484,9 +520,9 @@ CheckResult checkNoAllocation(const ValidationTarget& target) {
         }
     }
     if (total.allocations != 0 || total.frees != 0)
-        return failed(std::to_string(total.allocations) + " allocations and " + std::to_string(total.frees) +
-                      " frees inside processReplacing, in " + std::to_string(callsThatAllocated) + " of " +
-                      std::to_string(kBlocks) + " calls (the first in call " + std::to_string(firstCall) + ")");
+        return failed(counted(total.allocations, "allocation") + " and " + counted(total.frees, "free") +
+                      " inside processReplacing, in " + std::to_string(callsThatAllocated) + " of " +
+                      counted(kBlocks, "call") + " (the first in call " + std::to_string(firstCall) + ")");
     return passed("no allocation or free in " + std::to_string(kBlocks) + " calls, from the first one on");
 }
 
@@ -545,5 +581,5 @@ CheckResult checkEditor(const ValidationTarget& target) {
         plugin->dispatch(effEditClose);
         window.pumpMessages();
     }
-    return passed(std::to_string(kOpenings) + " openings with idle and parameter changes");
+    return passed(counted(kOpenings, "opening") + " with idle and parameter changes");
 }
