@@ -55,11 +55,13 @@ fail() {
   exit 1
 }
 
-ready=$(await ready) || fail "the window did not open"
-read -r _ fh fv <<<"$ready"
-if [ "$(cat "$status")" = "no display" ]; then
-  exit 77
+if ! ready=$(await ready); then
+  wait "$pid"
+  # 77: the program found no display.
+  [ $? = 77 ] && exit 77
+  fail "the window did not open"
 fi
+read -r _ fh fv <<<"$ready"
 sleep 0.5
 
 # The middle knob (140, 20)-(180, 60): 100 pixels up over two seconds.
