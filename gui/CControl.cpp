@@ -118,7 +118,7 @@ bool CControl::checkDefaultValue(CDrawContext* context, std::int32_t buttons) {
 
 bool CControl::isDoubleClick() {
     CFrame* frame = getFrame();
-    const std::int32_t ticks = frame != nullptr ? frame->getTicks() : 0;
+    const auto ticks = static_cast<std::int32_t>(frame != nullptr ? frame->getTicks() : 0);
     if (lastTicks > 0 && ticks < lastTicks + delta) {
         lastTicks = 0;
         return true;
@@ -149,7 +149,8 @@ CControl::TrackingScope::TrackingScope(CControl& control) : owner(control), acti
     if (active) {
         owner.tracking = true;
         owner.detachedWhileTracking = false;
-        owner.trackingEditor = owner.getEditor();
+        const CFrame* frame = owner.getFrame();
+        owner.trackingEditor = frame != nullptr ? frame->getEditor() : nullptr;
         owner.remember();
     }
 }

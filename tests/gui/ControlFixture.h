@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,11 +30,18 @@ public:
 // Edit brackets as the host would see them: "b<tag>" and "e<tag>".
 class RecordingEditor : public AEffGUIEditor {
 public:
-    explicit RecordingEditor(AudioEffect* effect) : AEffGUIEditor(effect) {}
-    void beginEdit(VstInt32 index) override { log.push_back("b" + std::to_string(index)); }
-    void endEdit(VstInt32 index) override { log.push_back("e" + std::to_string(index)); }
+    explicit RecordingEditor(AudioEffect* owner) : AEffGUIEditor(owner) {}
+    void beginEdit(VstInt32 index) override { log.push_back(entry('b', index)); }
+    void endEdit(VstInt32 index) override { log.push_back(entry('e', index)); }
     void attach(CFrame* newFrame) { frame = newFrame; }
     std::vector<std::string> log;
+
+private:
+    static std::string entry(char kind, VstInt32 index) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%c%d", kind, static_cast<int>(index));
+        return text;
+    }
 };
 
 struct Notification {
@@ -46,6 +54,9 @@ class RecordingListener : public CControlListener {
 public:
     void valueChanged(CDrawContext*, CControl* control) override {
         notifications.push_back({control->getTag(), control->getValue()});
+        if (markDirty) {
+            control->setDirty(true);  // as the editor does with every control
+        }
     }
     std::int32_t controlModifierClicked(CDrawContext*, CControl*, std::int32_t buttons) override {
         modifierClicks.push_back(buttons);
@@ -54,6 +65,7 @@ public:
     std::vector<Notification> notifications;
     std::vector<std::int32_t> modifierClicks;
     std::int32_t modifierAnswer = 0;
+    bool markDirty = false;
 };
 
 // A picture that draws nothing and remembers where it was asked to draw from.

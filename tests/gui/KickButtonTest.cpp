@@ -12,6 +12,7 @@ class KickButtonTest : public ControlFixture {
 protected:
     void SetUp() override {
         ControlFixture::SetUp();
+        listener.markDirty = true;
         picture = new RecordingBitmap(50, 96);
         button = add(new CKickButton(kButtonRect, &listener, 9, 48, picture, CPoint(0, 0)));
         picture->forget();
@@ -55,8 +56,8 @@ TEST_F(KickButtonTest, TellsPressMoveOutBackInAndRelease) {
         gesture(c.path, c.buttons);
         EXPECT_EQ(heard(), c.heard) << c.name;
         EXPECT_EQ(button->getValue(), 0.0f) << c.name;
-        const bool pressed = !c.heard.empty();
-        EXPECT_EQ(editor->log, pressed ? std::vector<std::string>{"b9", "e9"} : std::vector<std::string>{}) << c.name;
+        const std::vector<std::string> bracket{"b9", "e9"};
+        EXPECT_EQ(editor->log, c.heard.empty() ? std::vector<std::string>{} : bracket) << c.name;
     }
 }
 

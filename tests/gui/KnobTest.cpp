@@ -7,6 +7,7 @@
 #include "ControlFixture.h"
 #include "gui/CAnimKnob.h"
 #include "gui/CDrawContext.h"
+#include "gui/COffscreenContext.h"
 
 namespace controls_test {
 namespace {
@@ -207,9 +208,11 @@ TEST_F(KnobTest, ControlClickRestoresTheDefault) {
     };
     const Case cases[] = {
         {kLButton | kControl, 0, 0.5f, {"b7", "e7"}, 1, 1},
-        {kLButton | kControl | kShift, 0, 0.2f, {"b7", "e7"}, 1, 0},  // an ordinary (empty) drag
-        {kLButton | kControl, 1, 0.2f, {}, 1, 0},                     // the owner took the click
-        {kRButton | kControl, 0, 0.2f, {}, 0, 0},                     // no left button: ignored
+        // An ordinary drag that does not move; the press took the focus away,
+        // which marked the knob dirty, so its unchanged value is told once.
+        {kLButton | kControl | kShift, 0, 0.2f, {"b7", "e7"}, 1, 1},
+        {kLButton | kControl, 1, 0.2f, {}, 1, 0},  // the owner took the click
+        {kRButton | kControl, 0, 0.2f, {}, 0, 0},  // no left button: ignored
     };
     for (const Case& c : cases) {
         knob->setValue(0.2f);
@@ -369,7 +372,7 @@ TEST_F(KnobTest, ADragRepaintsOnlyTheKnobThroughTheBackBuffer) {
     ASSERT_FALSE(watched->clips.empty());
     for (std::size_t i = 0; i < watched->clips.size(); i++) {
         EXPECT_EQ(watched->clips[i], CRect(200, 40, 240, 80));
-        EXPECT_EQ(watched->targets[i], frame->getBackBuffer());
+        EXPECT_EQ(watched->targets[i], static_cast<CDrawContext*>(frame->getBackBuffer()));
     }
     EXPECT_EQ(counter->draws, 0);
     EXPECT_NEAR(watched->getValue(), 1.0f, 1e-6);
@@ -418,14 +421,19 @@ TEST_F(KnobTest, TheLoopEndsWhenTheFrameTakesTheKnobAway) {
 
 TEST_F(KnobTest, PressesArrivingDuringTheLoopWaitForTheIdlePass) {
     int polls = 0;
+    bool released = false;
     headless.setPollHook([&] {
         if (++polls == 3) {
             headless.postPress(window, 120, 60, kLButton);
         }
+        if (released) {
+            headless.setButtons(0);  // the second press is a short click
+        }
     });
     gesture({kPress, CPoint(120, 50), CPoint(120, 40)}, kLButton);
-    headless.setPollHook(nullptr);
+    released = true;
     frame->idle();
+    headless.setPollHook(nullptr);
     EXPECT_FALSE(editor->log.empty());
     EXPECT_TRUE(balanced(editor->log));
 }

@@ -1,6 +1,7 @@
 // The option menu: its entries and their limits, what the popup shows, the
 // results it reports, and the edit bracket around it.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 

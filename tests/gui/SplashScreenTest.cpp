@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(SplashScreenTest, ALeftClickShowsThePictureAndAnotherTakesItAway) {
-    struct Step {
+    struct Click {
         const char* name;
         CPoint where;
         int buttons;
@@ -36,7 +36,7 @@ TEST_F(SplashScreenTest, ALeftClickShowsThePictureAndAnotherTakesItAway) {
         bool up;      // a modal view on the frame
         std::vector<Notification> heard;
     };
-    const Step steps[] = {
+    const Click clicks[] = {
         {"right click on the hot spot", {200, 110}, kRButton, 0.0f, false, {}},
         {"left click beside it", {300, 110}, kLButton, 0.0f, false, {}},
         {"left click on it", {200, 110}, kLButton, 1.0f, true, {{1002, 1.0f}}},
@@ -45,7 +45,7 @@ TEST_F(SplashScreenTest, ALeftClickShowsThePictureAndAnotherTakesItAway) {
         {"Shift+left click on it", {200, 110}, kLButton | kShift, 1.0f, true, {{1002, 1.0f}}},
         {"left click at the picture's far corner", {479, 159}, kLButton, 0.0f, false, {{1002, 0.0f}}},
     };
-    for (const Step& s : steps) {
+    for (const Click& s : clicks) {
         listener.notifications.clear();
         click(s.where.h, s.where.v, s.buttons);
         EXPECT_EQ(splash->getValue(), s.value) << s.name;

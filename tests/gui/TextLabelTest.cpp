@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ControlFixture.h"
+#include "gui/COffscreenContext.h"
 #include "gui/CParamDisplay.h"
 #include "gui/CTextLabel.h"
 
@@ -25,13 +26,20 @@ protected:
         frame->setDirty(true);
         frame->idle();
     }
-    std::uint32_t rgb(int h, int v) const { return headless.pixel(window, h, v) & 0xFFFFFF; }
-    // Columns of the label's rectangle holding a pixel of the colour.
+    // What the frame painted, read from its back buffer.
+    std::uint32_t rgb(int h, int v) const {
+        const CColor c = frame->getBackBuffer()->getPoint(CPoint(h, v));
+        return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
+    }
+    // Columns of the label's rectangle holding a pixel of the colour (or,
+    // for white, one nearly white: text edges are smoothed).
     std::vector<int> columnsWith(std::uint32_t colour) const {
         std::vector<int> columns;
         for (int h = kLabelRect.left; h < kLabelRect.right; h++) {
             for (int v = kLabelRect.top; v < kLabelRect.bottom; v++) {
-                if (rgb(h, v) == colour) {
+                const std::uint32_t seen = rgb(h, v);
+                const bool nearlyWhite = (seen >> 16) > 0xC0 && ((seen >> 8) & 0xFF) > 0xC0 && (seen & 0xFF) > 0xC0;
+                if (seen == colour || (colour == kWhite && nearlyWhite)) {
                     columns.push_back(h);
                     break;
                 }
@@ -103,7 +111,7 @@ TEST_F(TextLabelTest, EachStylePaintsItsOwnParts) {
 }
 
 TEST_F(TextLabelTest, TextFollowsAlignmentFontAndStyle) {
-    CTextLabel* made = label("Decay", 0, false);
+    CTextLabel* made = label("HIH", 0, false);
     made->setHoriAlign(kLeftText);
     repaint();
     const std::vector<int> left = columnsWith(kWhite);

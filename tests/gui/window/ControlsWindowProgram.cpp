@@ -54,7 +54,7 @@ public:
 
 class SceneEditor : public AEffGUIEditor {
 public:
-    explicit SceneEditor(AudioEffect* effect) : AEffGUIEditor(effect) {}
+    explicit SceneEditor(AudioEffect* owner) : AEffGUIEditor(owner) {}
     void attach(CFrame* newFrame) { frame = newFrame; }
 };
 
