@@ -21,9 +21,21 @@ void CSplashScreenView::mouse(CDrawContext* context, CPoint&, std::int32_t butto
         return;
     }
     splashScreen->unSplash(context);
+    holdsOwnReference = false;
     if (CFrame* frame = getFrame()) {
         frame->setDirty(true);
         frame->setModalView(nullptr);
     }
     forget();
+}
+
+bool CSplashScreenView::removed(CView* parent) {
+    const bool answer = CView::removed(parent);
+    if (holdsOwnReference) {
+        // Taken away while up: the container's own reference keeps this view
+        // alive until the removal is over.
+        holdsOwnReference = false;
+        forget();
+    }
+    return answer;
 }
