@@ -66,12 +66,12 @@ sleep 0.5
 
 # The middle knob (140, 20)-(180, 60): 100 pixels up over two seconds.
 xdotool mousemove $((fh + 160)) $((fv + 40)) && sleep 0.3
-xdotool mousedown 1
+# One xdotool command chain, so that the button is held for two seconds.
+moves=()
 for _ in $(seq 1 20); do
-  sleep 0.1
-  xdotool mousemove_relative -- 0 -5
+  moves+=(sleep 0.1 mousemove_relative -- 0 -5)
 done
-sleep 0.2
+xdotool mousedown 1 "${moves[@]}"
 xdotool mouseup 1
 await drag || fail "the drag was not reported"
 
