@@ -1,15 +1,16 @@
 // A frame in a real window with the editor's controls on the editor's
 // pictures, driven from outside (xdotool): a knob dragged with the left
-// button, then a popup opened by a right press and chosen by the release.
-// It reports to a status file, one line at a time:
+// button, then popups opened by right presses, dismissed or chosen. It
+// reports to a status file, one line at a time:
 //
 //   ready <h> <v>                     the frame window's screen position
 //   drag value=<v> wall=<s> cpu=<s>   after the knob's mouse loop
-//   popup result=<n>                  after the popup
+//   popup result=<n>                  after each popup
 //
-// and exits 0 when the drag ended at 0.7 and the popup answered 3.
+// and exits 0 when the drag ended at 0.7 and the popups answered the
+// expected results, in order (the last one ends the run).
 //
-//   quorl_controls_window --status FILE
+//   quorl_controls_window --status FILE [RESULT...]   (default: 3)
 //   quorl_controls_window --grab FILE H V WIDTH HEIGHT   (a screenshot, X11)
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "ScreenGrab.h"
 #include "TestHostWindow.h"
@@ -36,7 +38,6 @@ constexpr int kScreenH = 100;
 constexpr int kScreenV = 200;
 constexpr float kDragStart = 0.2f;
 constexpr float kDragEnd = 0.7f;  // 100 pixels up at 200 pixels for the range
-constexpr std::int32_t kWantedResult = 3;
 
 FILE* statusFile = nullptr;
 
@@ -79,9 +80,9 @@ public:
     void mouse(CDrawContext* context, CPoint& where, std::int32_t buttons) override {
         COptionMenu::mouse(context, where, buttons);
         report("popup result=%.0f", lastResult);
-        done = true;
+        results.push_back(lastResult);
     }
-    bool done = false;
+    std::vector<std::int32_t> results;
 };
 
 template <typename View>
@@ -90,7 +91,7 @@ View* place(CFrame* frame, View* view) {
     return view;
 }
 
-int runScene() {
+int runScene(const std::vector<std::int32_t>& expected) {
     TestHostWindow host(kScreenH, kScreenV, 480, 160);
     if (host.handle() == nullptr) {
         report("no display");
@@ -152,9 +153,10 @@ int runScene() {
     platform::windowSystem().windowScreenOrigin(frame->getSystemWindow(), h, v);
     report("ready %.0f %.0f", h, v);
 
-    const bool finished = host.run([&] { editor->idle(); }, [&] { return menu->done; }, 120000);
+    const bool finished =
+        host.run([&] { editor->idle(); }, [&] { return menu->results.size() >= expected.size(); }, 120000);
     const float dragValue = dragged->getValue();
-    const std::int32_t result = menu->lastResult;
+    const std::vector<std::int32_t> results = menu->results;
     const bool dragOk = dragged->dragged && std::fabs(dragValue - kDragEnd) < 0.011f;
 
     editor->attach(nullptr);
@@ -163,7 +165,7 @@ int runScene() {
         report("timed out");
         return 2;
     }
-    return dragOk && result == kWantedResult ? 0 : 1;
+    return dragOk && results == expected ? 0 : 1;
 }
 
 }  // namespace
@@ -173,15 +175,22 @@ int main(int argc, char** argv) {
         return grabScreen(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])) ? 0
                                                                                                                    : 1;
     }
-    if (argc != 3 || std::strcmp(argv[1], "--status") != 0) {
-        std::fprintf(stderr, "usage: %s --status FILE | --grab FILE H V WIDTH HEIGHT\n", argv[0]);
+    if (argc < 3 || std::strcmp(argv[1], "--status") != 0) {
+        std::fprintf(stderr, "usage: %s --status FILE [RESULT...] | --grab FILE H V WIDTH HEIGHT\n", argv[0]);
         return 64;
+    }
+    std::vector<std::int32_t> expected;
+    for (int i = 3; i < argc; i++) {
+        expected.push_back(std::atoi(argv[i]));
+    }
+    if (expected.empty()) {
+        expected.push_back(3);
     }
     statusFile = std::fopen(argv[2], "w");
     if (statusFile == nullptr) {
         return 64;
     }
-    const int code = runScene();
+    const int code = runScene(expected);
     std::fclose(statusFile);
     return code;
 }

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Drives quorl_controls_window with xdotool: a two-second knob drag with the
-# left button, then a right press on the menu, a move onto its fourth entry
-# and the release there. Starts its own Xvfb when there is no display.
+# left button, then popups opened by right presses on the menu, each round
+# ending the popup one way:
+#   outside  the right button released outside the menu (answer -1)
+#   escape   released on the menu's corner, which leaves it open, then Escape (-1)
+#   choose   released over the fourth entry (3)
+# Starts its own Xvfb when there is no display.
 #
-#   drive-controls-window.sh [--screenshot FILE] ITEM_OFFSET PROGRAM [RUNNER...]
+#   drive-controls-window.sh [--screenshot FILE] ROUNDS ITEM_OFFSET PROGRAM [RUNNER...]
 #
-# ITEM_OFFSET is how far below the popup's top edge the fourth entry's middle
-# lies on this backend; RUNNER (e.g. wine) runs PROGRAM.
+# ROUNDS is a comma-separated list of rounds; ITEM_OFFSET is how far below
+# the popup's top edge the fourth entry's middle lies on this backend; RUNNER
+# (e.g. wine) runs PROGRAM. The screenshot is taken in the "choose" round,
+# with the entry highlighted (X11 only).
 set -u -o pipefail
 
 screenshot=""
@@ -14,26 +20,40 @@ if [ "${1:-}" = --screenshot ]; then
   screenshot=$2
   shift 2
 fi
-item_offset=$1
-program=$2
-shift 2
+rounds=$1
+item_offset=$2
+program=$3
+shift 3
 runner=("$@")
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" ${screenshot:+--screenshot "$screenshot"} \
-    "$item_offset" "$program" "${runner[@]}"
+    "$rounds" "$item_offset" "$program" "${runner[@]}"
 fi
+
+IFS=, read -r -a round_list <<<"$rounds"
+expected=()
+for round in "${round_list[@]}"; do
+  case "$round" in
+    outside | escape) expected+=(-1) ;;
+    choose) expected+=(3) ;;
+    *)
+      echo "unknown round '$round'" >&2
+      exit 64
+      ;;
+  esac
+done
 
 status=$(mktemp)
 trap 'rm -f "$status"' EXIT
-"${runner[@]}" "$program" --status "$status" </dev/null &
+"${runner[@]}" "$program" --status "$status" "${expected[@]}" </dev/null &
 pid=$!
 
-# Waits for a status line starting with $1 and prints it.
+# Waits for the N-th (default first) status line starting with $1 and prints it.
 await() {
   local line
   for _ in $(seq 1 600); do
-    line=$(grep -m1 "^$1" "$status" 2>/dev/null)
+    line=$(grep "^$1" "$status" 2>/dev/null | sed -n "${2:-1}p")
     if [ -n "$line" ]; then
       echo "$line"
       return 0
@@ -64,28 +84,45 @@ fi
 read -r _ fh fv <<<"$ready"
 sleep 0.5
 
-# The middle knob (140, 20)-(180, 60): 100 pixels up over two seconds.
-xdotool mousemove $((fh + 160)) $((fv + 40)) && sleep 0.3
-# One xdotool command chain, so that the button is held for two seconds.
+# The middle knob (140, 20)-(180, 60): 100 pixels up, the button held for
+# two seconds (one command chain, so no process start-up stretches it).
 moves=()
 for _ in $(seq 1 20); do
   moves+=(sleep 0.1 mousemove_relative -- 0 -5)
 done
+xdotool mousemove $((fh + 160)) $((fv + 40)) && sleep 0.3
 xdotool mousedown 1 "${moves[@]}"
 xdotool mouseup 1
 await drag || fail "the drag was not reported"
 
 # The menu (300, 132)-(460, 150) opens under its left edge.
-xdotool mousemove $((fh + 380)) $((fv + 141)) && sleep 0.3
-xdotool mousedown 3
-sleep 0.8
-xdotool mousemove $((fh + 340)) $((fv + 150 + item_offset))
-sleep 0.5
-if [ -n "$screenshot" ]; then
-  "$program" --grab "$screenshot" $((fh - 10)) $((fv - 10)) 500 290 || echo "no screenshot" >&2
-fi
-xdotool mouseup 3
-await popup || fail "the popup was not reported"
+menu_h=$((fh + 300))
+menu_v=$((fv + 150))
+count=0
+for round in "${round_list[@]}"; do
+  count=$((count + 1))
+  xdotool mousemove $((fh + 380)) $((fv + 141)) && sleep 0.3
+  xdotool mousedown 3
+  sleep 0.8
+  case "$round" in
+    outside)
+      xdotool mousemove $((menu_h + 400)) $((menu_v + 200)) sleep 0.3 mouseup 3
+      ;;
+    escape)
+      xdotool mouseup 3 sleep 0.3 key Escape
+      ;;
+    choose)
+      xdotool mousemove $((menu_h + 40)) $((menu_v + item_offset))
+      sleep 0.5
+      if [ -n "$screenshot" ]; then
+        "$program" --grab "$screenshot" $((fh - 10)) $((fv - 10)) 500 290 || echo "no screenshot" >&2
+      fi
+      xdotool mouseup 3
+      ;;
+  esac
+  await popup "$count" || fail "popup round $count ($round) was not reported"
+  sleep 0.3
+done
 
 wait "$pid"
 code=$?
