@@ -10,3 +10,4 @@ int runInfo(const Arguments& args);
 int runRender(const Arguments& args);
 int runValidate(const Arguments& args);
 int runBench(const Arguments& args);
+int runEdit(const Arguments& args);

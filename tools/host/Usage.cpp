@@ -29,6 +29,12 @@ const CommandUsage kCommands[] = {
      "usage: quorl-host bench MODULE [MODULE...] [--seconds S]\n"
      "  ns per frame and multiple of real time, blocks of 512 at 44.1 kHz\n"
      "  --seconds S   audio to process per module (default 10)\n"},
+    {"edit",
+     "usage: quorl-host edit MODULE [--screenshot FILE.png [--after MS]]\n"
+     "  shows the module's editor in a window while silence is processed, until the window\n"
+     "  is closed or Ctrl-C\n"
+     "  --screenshot FILE.png   save the window's pixels, then quit\n"
+     "  --after MS              when to save them (default 1000)\n"},
 };
 
 }  // namespace

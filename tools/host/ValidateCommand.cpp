@@ -70,7 +70,11 @@ int runValidate(const Arguments& args) {
         {"threads", checkThreads},
         {"no allocation in processReplacing", checkNoAllocation},
         {"timing", checkTiming},
-        {"editor", checkEditor},
+        {"editor size before open", checkEditorSizeBeforeOpen},
+        {"editor open and close, cold", checkEditorOpenCloseCold},
+        {"editor open and close, warm", checkEditorOpenCloseWarm},
+        {"editor open while processing", checkEditorWhileProcessing},
+        {"editor idle with nothing to repaint", checkEditorIdle},
     };
     std::printf("validating %s\n", path.c_str());
     std::fflush(stdout);

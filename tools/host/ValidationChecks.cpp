@@ -3,7 +3,6 @@
 #include "tools/host/AllocationCounter.h"
 #include "tools/host/ChannelBuffers.h"
 #include "tools/host/CommandSupport.h"
-#include "tools/host/EditorWindow.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/SampleScan.h"
 
@@ -23,16 +22,6 @@ namespace {
 constexpr int kMaxBlock = 1024;
 constexpr int kMaxProgramsChecked = 128;
 constexpr int kMaxEventsPerList = 32;
-
-CheckResult passed(std::string detail = {}) {
-    return {CheckOutcome::kPassed, std::move(detail)};
-}
-CheckResult failed(std::string detail) {
-    return {CheckOutcome::kFailed, std::move(detail)};
-}
-CheckResult skipped(std::string detail) {
-    return {CheckOutcome::kSkipped, std::move(detail)};
-}
 
 std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0) {
     char text[256];
@@ -550,36 +539,4 @@ CheckResult checkTiming(const ValidationTarget& target) {
     return passed(
         format("open %.3f ms, resume %.3f ms, ", openSeconds * 1e3, resumeSeconds * 1e3) +
         format("processing %.1f ns per frame (%.0fx real time at 44.1 kHz)", nsPerFrame, 1.0e9 / 44100.0 / nsPerFrame));
-}
-
-CheckResult checkEditor(const ValidationTarget& target) {
-    std::string error;
-    auto plugin = prepared(target, 44100.0, 512, error);
-    if (plugin == nullptr)
-        return failed(error);
-    if ((plugin->effect()->flags & effFlagsHasEditor) == 0)
-        return skipped("the module has no editor");
-    EditorWindow window;
-    if (window.handle() == nullptr)
-        return skipped("no native parent window available here");
-    constexpr int kOpenings = 3;
-    for (int opening = 0; opening < kOpenings; ++opening) {
-        if (plugin->dispatch(effEditOpen, 0, 0, window.handle()) == 0)
-            return failed("the editor refused to open (opening " + std::to_string(opening + 1) + ")");
-        ERect* rect = nullptr;
-        plugin->dispatch(effEditGetRect, 0, 0, &rect);
-        if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) {
-            plugin->dispatch(effEditClose);
-            return failed("the open editor reports no size");
-        }
-        for (int i = 0; i < 20; ++i) {
-            if (plugin->numParams() > 0)
-                plugin->setParameter(i % plugin->numParams(), static_cast<float>(i) / 20.0f);
-            plugin->dispatch(effEditIdle);
-            window.pumpMessages();
-        }
-        plugin->dispatch(effEditClose);
-        window.pumpMessages();
-    }
-    return passed(counted(kOpenings, "opening") + " with idle and parameter changes");
 }

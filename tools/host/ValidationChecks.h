@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 enum class CheckOutcome { kPassed, kFailed, kSkipped };
 
@@ -12,6 +13,16 @@ struct CheckResult {
     CheckOutcome outcome = CheckOutcome::kPassed;
     std::string detail;
 };
+
+inline CheckResult passed(std::string detail = {}) {
+    return {CheckOutcome::kPassed, std::move(detail)};
+}
+inline CheckResult failed(std::string detail) {
+    return {CheckOutcome::kFailed, std::move(detail)};
+}
+inline CheckResult skipped(std::string detail) {
+    return {CheckOutcome::kSkipped, std::move(detail)};
+}
 
 struct ValidationTarget {
     const ModuleLoader& module;
@@ -32,4 +43,10 @@ CheckResult checkMidiFuzz(const ValidationTarget& target);
 CheckResult checkThreads(const ValidationTarget& target);
 CheckResult checkNoAllocation(const ValidationTarget& target);
 CheckResult checkTiming(const ValidationTarget& target);
-CheckResult checkEditor(const ValidationTarget& target);
+// The editor checks run where a native window can be made (a display);
+// elsewhere, and for a module without an editor, they are skipped.
+CheckResult checkEditorSizeBeforeOpen(const ValidationTarget& target);
+CheckResult checkEditorOpenCloseCold(const ValidationTarget& target);
+CheckResult checkEditorOpenCloseWarm(const ValidationTarget& target);
+CheckResult checkEditorWhileProcessing(const ValidationTarget& target);
+CheckResult checkEditorIdle(const ValidationTarget& target);

@@ -1,5 +1,5 @@
 // quorl-host: loads any VST 2 module the way a host does and shows, renders,
-// validates or benchmarks it without audio hardware or a screen.
+// validates or benchmarks it without audio hardware, or shows its editor.
 #include "tools/host/Commands.h"
 #include "tools/host/CrashGuard.h"
 #include "tools/host/Usage.h"
@@ -40,5 +40,7 @@ int main(int argc, char** argv) {
         return runRender(args);
     if (std::strcmp(command, "validate") == 0)
         return runValidate(args);
+    if (std::strcmp(command, "edit") == 0)
+        return runEdit(args);
     return runBench(args);
 }
