@@ -58,8 +58,8 @@ LRESULT CALLBACK frameWindowProcedure(HWND window, UINT message, WPARAM wParam, 
         case WM_MOUSEWHEEL: {
             const auto notches = static_cast<short>(HIWORD(wParam));
             const auto distance = static_cast<float>(notches / 120.0);
-            POINT where{};
-            GetCursorPos(&where);
+            // Where the pointer was when the wheel turned, on the screen.
+            POINT where{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             ScreenToClient(window, &where);
             listener->windowWheel(where.x, where.y, kWheelAxisY, distance);
             // The parent gets the wheel too.

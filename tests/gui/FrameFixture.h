@@ -31,6 +31,10 @@ public:
         CView::draw(context);
     }
     void mouse(CDrawContext*, CPoint& where, int32_t buttons) override { presses.push_back({where, buttons}); }
+    bool onWheel(CDrawContext* context, const CPoint& where, CMouseWheelAxis axis, float distance) override {
+        axes.push_back(axis);
+        return CView::onWheel(context, where, axis, distance);
+    }
     bool onWheel(CDrawContext*, const CPoint&, float distance) override {
         wheels.push_back(distance);
         return true;
@@ -49,6 +53,7 @@ public:
     int draws = 0;
     std::vector<Press> presses;
     std::vector<float> wheels;
+    std::vector<int> axes;
     std::vector<int> keys;
     int focusLosses = 0;
     int32_t keyAnswer = -1;

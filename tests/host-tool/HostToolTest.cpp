@@ -1,6 +1,7 @@
 // Runs the built quorl-host as a user would and checks what it prints,
 // returns and writes, against small modules built here, a third-party
 // module when installed, and our own module when it is part of the build.
+#include "tests/display/TestDisplay.h"
 #include "tests/host-tool/ToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/params/TempFolder.h"
@@ -167,17 +170,67 @@ TEST_F(HostTool, ValidatePassesASoundModule) {
     EXPECT_EQ(linesStartingWith(run, "SKIP  no allocation").size(), kAllocationsObservable ? 0u : 1u) << run.output;
 }
 
-TEST_F(HostTool, ValidateOpensAnEditorWhereItCanMakeAWindow) {
-    const ToolRun run = runTool({"validate", buildPath(EDITOR_MODULE), "--cycles", "5", "--seconds", "0.2"});
+const char* const kEditorChecks[] = {"editor size before open", "editor open and close, cold",
+                                     "editor open and close, warm", "editor open while processing",
+                                     "editor idle with nothing to repaint"};
+
+TEST_F(HostTool, ValidateChecksEditorsInRealWindows) {
+    std::string reason;
+    if (!ensureTestDisplay(reason))
+        GTEST_SKIP() << reason;
+    for (const std::string& module : {buildPath(EDITOR_MODULE), buildPath(FRAME_MODULE)}) {
+        const ToolRun run = runTool({"validate", module, "--cycles", "5", "--seconds", "0.2"});
+        SCOPED_TRACE(run.output);
+        EXPECT_EQ(run.status, 0);
+        for (const char* check : kEditorChecks)
+            EXPECT_EQ(linesStartingWith(run, std::string("PASS  ") + check + ": ").size(), 1u) << check;
+    }
+}
+
+#if !defined(_WIN32)
+TEST_F(HostTool, ValidateSkipsEditorChecksWithoutADisplay) {
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    const ToolRun run = runTool({"validate", buildPath(FRAME_MODULE), "--cycles", "5", "--seconds", "0.2"});
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(run.status, 0) << run.output;
-    const auto opened = linesStartingWith(run, "PASS  editor: 3 openings");
-    const auto skipped = linesStartingWith(run, "SKIP  editor: no native parent window");
-#if defined(_WIN32)
-    // Windows can be made only with a display (under Wine: an X server).
-    EXPECT_EQ(opened.size() + skipped.size(), 1u) << run.output;
-#else
-    EXPECT_EQ(skipped.size(), 1u) << run.output;
+    for (const char* check : kEditorChecks)
+        EXPECT_EQ(linesStartingWith(run, std::string("SKIP  ") + check + ": no display").size(), 1u) << check << "\n"
+                                                                                                     << run.output;
+}
 #endif
+
+// Width and height from a PNG file's header; zero when it is not one.
+std::pair<int, int> pngSize(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!in || !std::equal(signature, signature + 8, header))
+        return {0, 0};
+    const auto word = [&header](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+TEST_F(HostTool, EditShowsAnEditorAndSavesAScreenshot) {
+    std::string reason;
+    if (!ensureTestDisplay(reason))
+        GTEST_SKIP() << reason;
+    const ToolRun run = runTool({"edit", buildPath(FRAME_MODULE), "--screenshot", path("frame.png"), "--after", "400"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "480 x 160, opened in ")) << run.output;
+    EXPECT_TRUE(contains(run.output, "audio blocks processed")) << run.output;
+    EXPECT_EQ(pngSize(path("frame.png")), std::make_pair(480, 160));
+}
+
+TEST_F(HostTool, EditRefusesAModuleWithoutAnEditorInOneLine) {
+    const ToolRun run = runTool({"edit", kGain});
+    EXPECT_NE(run.status, 0);
+    ASSERT_EQ(run.lines().size(), 1u) << run.output;
+    EXPECT_TRUE(contains(run.lines()[0], "has no editor")) << run.output;
 }
 
 TEST_F(HostTool, ValidateNamesTheCheckAModuleFails) {
