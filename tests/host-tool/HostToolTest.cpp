@@ -174,11 +174,20 @@ const char* const kEditorChecks[] = {"editor size before open", "editor open and
                                      "editor open and close, warm", "editor open while processing",
                                      "editor idle with nothing to repaint"};
 
+// Editors in real windows: a plain child window, and a toolkit frame where the build has one.
+std::vector<std::string> editorModules() {
+    std::vector<std::string> modules = {buildPath(EDITOR_MODULE)};
+#if defined(FRAME_MODULE)
+    modules.push_back(buildPath(FRAME_MODULE));
+#endif
+    return modules;
+}
+
 TEST_F(HostTool, ValidateChecksEditorsInRealWindows) {
     std::string reason;
     if (!ensureTestDisplay(reason))
         GTEST_SKIP() << reason;
-    for (const std::string& module : {buildPath(EDITOR_MODULE), buildPath(FRAME_MODULE)}) {
+    for (const std::string& module : editorModules()) {
         const ToolRun run = runTool({"validate", module, "--cycles", "5", "--seconds", "0.2"});
         SCOPED_TRACE(run.output);
         EXPECT_EQ(run.status, 0);
@@ -191,7 +200,7 @@ TEST_F(HostTool, ValidateChecksEditorsInRealWindows) {
 TEST_F(HostTool, ValidateSkipsEditorChecksWithoutADisplay) {
     const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
-    const ToolRun run = runTool({"validate", buildPath(FRAME_MODULE), "--cycles", "5", "--seconds", "0.2"});
+    const ToolRun run = runTool({"validate", editorModules().back(), "--cycles", "5", "--seconds", "0.2"});
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -219,11 +228,19 @@ TEST_F(HostTool, EditShowsAnEditorAndSavesAScreenshot) {
     std::string reason;
     if (!ensureTestDisplay(reason))
         GTEST_SKIP() << reason;
-    const ToolRun run = runTool({"edit", buildPath(FRAME_MODULE), "--screenshot", path("frame.png"), "--after", "400"});
+#if defined(FRAME_MODULE)
+    const std::string module = buildPath(FRAME_MODULE);
+    const std::pair<int, int> size = {480, 160};
+#else
+    const std::string module = buildPath(EDITOR_MODULE);
+    const std::pair<int, int> size = {200, 120};
+#endif
+    const ToolRun run = runTool({"edit", module, "--screenshot", path("editor.png"), "--after", "400"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(contains(run.output, "480 x 160, opened in ")) << run.output;
+    EXPECT_TRUE(contains(run.output, std::to_string(size.first) + " x " + std::to_string(size.second) + ", opened in "))
+        << run.output;
     EXPECT_TRUE(contains(run.output, "audio blocks processed")) << run.output;
-    EXPECT_EQ(pngSize(path("frame.png")), std::make_pair(480, 160));
+    EXPECT_EQ(pngSize(path("editor.png")), size);
 }
 
 TEST_F(HostTool, EditRefusesAModuleWithoutAnEditorInOneLine) {
