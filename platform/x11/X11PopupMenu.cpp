@@ -80,6 +80,9 @@ public:
         if (pixmap_ != 0) {
             XFreePixmap(display_, pixmap_);
         }
+        if (gc_ != nullptr) {
+            XFreeGC(display_, gc_);
+        }
         XDestroyWindow(display_, window_);
     }
     MenuWindow(const MenuWindow&) = delete;
@@ -270,7 +273,10 @@ private:
         XStoreName(display_, window_, "Quorl menu");
         pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
                                 static_cast<unsigned>(DefaultDepth(display_, screen)));
-        gc_ = DefaultGC(display_, screen);
+        // Copies from our own pixmap never need exposure events back.
+        XGCValues values{};
+        values.graphics_exposures = False;
+        gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
         XMapRaised(display_, window_);
         paint();
     }
