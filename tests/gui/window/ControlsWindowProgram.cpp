@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     if (expected.empty()) {
         expected.push_back(3);
     }
-    statusFile = std::fopen(argv[2], "w");
+    statusFile = std::fopen(argv[2], "wb");  // plain \n: a shell script reads it
     if (statusFile == nullptr) {
         return 64;
     }

@@ -53,7 +53,7 @@ pid=$!
 await() {
   local line
   for _ in $(seq 1 600); do
-    line=$(grep "^$1" "$status" 2>/dev/null | sed -n "${2:-1}p")
+    line=$(tr -d "\r" <"$status" | grep "^$1" | sed -n "${2:-1}p")
     if [ -n "$line" ]; then
       echo "$line"
       return 0
