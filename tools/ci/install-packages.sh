@@ -10,6 +10,7 @@ PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev dpkg-dev
   wine wine32:i386 wine64 xvfb xauth xdotool
   libx11-dev x11-utils
+  util-linux  # setpriv: tests of read-only folders run as an unprivileged user
 )
 
 as_root() {
