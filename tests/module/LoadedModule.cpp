@@ -25,7 +25,14 @@ VstEntry LoadedModule::entry(const char* name) const {
 
 #else
 
-LoadedModule::LoadedModule(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+// Modules stay mapped under a leak checker, as in quorl-host's loader.
+#if defined(QUORL_TEST_SANITIZED)
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+#else
+constexpr int kLoadFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
+
+LoadedModule::LoadedModule(const std::string& path) : handle(dlopen(path.c_str(), kLoadFlags)) {}
 
 LoadedModule::~LoadedModule() {
     if (handle != nullptr) {

@@ -3,6 +3,19 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+namespace {
+
+#if defined(QUORL_HOST_SANITIZED)
+// Under a leak checker a module stays mapped after dlclose: libraries it
+// pulls in keep start-up allocations in their globals (pixman does), which
+// would be reported as leaks once those globals were unmapped.
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+
+}  // namespace
+
 ModuleLoader::~ModuleLoader() {
     unload();
 }
@@ -20,7 +33,7 @@ bool ModuleLoader::load(const std::string& path, std::string& error) {
     }
     // A bare name would make dlopen search the library path instead of this file.
     const std::string loadPath = path.find('/') == std::string::npos ? "./" + path : path;
-    handle_ = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
         error = "cannot load module '" + path + "': " + (reason != nullptr ? reason : "not a shared library");
