@@ -5,9 +5,11 @@
 #include "tests/host-tool/ToolRunner.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +226,20 @@ std::pair<int, int> pngSize(const std::string& file) {
     return {word(16), word(20)};
 }
 
+// The RGB pixels of a PNG file, rows top to bottom; empty when it cannot be read.
+std::vector<std::uint8_t> pngPixels(const std::string& file, int& width) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0)
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+        return {};
+    width = static_cast<int>(image.width);
+    return pixels;
+}
+
 TEST_F(HostTool, EditShowsAnEditorAndSavesAScreenshot) {
     std::string reason;
     if (!ensureTestDisplay(reason))
@@ -241,6 +257,20 @@ TEST_F(HostTool, EditShowsAnEditorAndSavesAScreenshot) {
         << run.output;
     EXPECT_TRUE(contains(run.output, "audio blocks processed")) << run.output;
     EXPECT_EQ(pngSize(path("editor.png")), size);
+#if defined(FRAME_MODULE)
+    // The frame's grey panel with its red, green and blue fields, as painted.
+    int width = 0;
+    const std::vector<std::uint8_t> pixels = pngPixels(path("editor.png"), width);
+    ASSERT_FALSE(pixels.empty());
+    const auto rgb = [&](int h, int v) {
+        const std::size_t at = (static_cast<std::size_t>(v) * static_cast<std::size_t>(width) + h) * 3u;
+        return std::vector<int>{pixels[at], pixels[at + 1], pixels[at + 2]};
+    };
+    EXPECT_EQ(rgb(5, 5), (std::vector<int>{127, 127, 127}));
+    EXPECT_EQ(rgb(90, 80), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgb(240, 80), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgb(390, 80), (std::vector<int>{0, 0, 255}));
+#endif
 }
 
 TEST_F(HostTool, EditRefusesAModuleWithoutAnEditorInOneLine) {
