@@ -11,7 +11,7 @@ struct HeadlessWindowSystem::Window {
     int screenV = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    std::unique_ptr<ImageSurface> surface;  // made on first drawing
     int cursor = kCursorTypeDefault;
     bool dropTarget = false;
 };
@@ -26,8 +26,37 @@ int swapLeftRight(int buttons) {
 
 }  // namespace
 
-HeadlessWindowSystem::HeadlessWindowSystem() = default;
-HeadlessWindowSystem::~HeadlessWindowSystem() = default;
+namespace {
+
+// The one system whose windows drawing contexts open (the newest).
+HeadlessWindowSystem* drawingSystem = nullptr;
+
+}  // namespace
+
+HeadlessWindowSystem::HeadlessWindowSystem() {
+    previousOpener_ = setWindowSurfaceOpener(openWindow);
+    drawingSystem = this;
+}
+
+HeadlessWindowSystem::~HeadlessWindowSystem() {
+    setWindowSurfaceOpener(previousOpener_);
+    if (drawingSystem == this)
+        drawingSystem = nullptr;
+}
+
+std::unique_ptr<DrawSurface> HeadlessWindowSystem::openWindow(void* window) {
+    Window* target = drawingSystem != nullptr ? drawingSystem->find(window) : nullptr;
+    if (target == nullptr || target->parent == nullptr || target->width <= 0 || target->height <= 0)
+        return nullptr;
+    if (target->surface == nullptr)
+        target->surface = createImageSurface(target->width, target->height);
+    return target->surface != nullptr ? target->surface->share() : nullptr;
+}
+
+void HeadlessWindowSystem::retire(Window& window) {
+    if (window.surface != nullptr)
+        retired_.push_back(std::move(window.surface));
+}
 
 HeadlessWindowSystem::Window* HeadlessWindowSystem::find(NativeWindow window) const {
     if (window == nullptr)
@@ -59,6 +88,7 @@ void HeadlessWindowSystem::destroyHostWindow(NativeWindow hostWindow) {
             children.push_back(window.get());
     for (Window* child : children) {
         WindowListener* listener = child->listener;
+        retire(*child);
         std::erase_if(windows_, [child](const auto& w) { return w.get() == child; });
         std::erase_if(events_, [child](const Event& e) { return e.window == child; });
         if (listener != nullptr)
@@ -167,10 +197,15 @@ NativeWindow HeadlessWindowSystem::childOf(NativeWindow hostWindow) const {
 
 std::uint32_t HeadlessWindowSystem::pixel(NativeWindow window, int h, int v) const {
     const Window* target = find(window);
-    if (target == nullptr || h < 0 || v < 0 || h >= target->width || v >= target->height)
+    if (target == nullptr || target->surface == nullptr || h < 0 || v < 0 || h >= target->width || v >= target->height)
         return 0;
-    return target
-        ->pixels[static_cast<std::size_t>(v) * static_cast<std::size_t>(target->width) + static_cast<std::size_t>(h)];
+    const std::uint8_t* row = target->surface->image().row(v);
+    if (row == nullptr)
+        return 0;
+    // Blue, green, red, alpha in memory.
+    const std::uint8_t* bytes = row + static_cast<std::size_t>(h) * 4u;
+    return (std::uint32_t{bytes[3]} << 24) | (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[1]} << 8) |
+           bytes[0];
 }
 
 int HeadlessWindowSystem::cursor(NativeWindow window) const {
@@ -195,7 +230,6 @@ NativeWindow HeadlessWindowSystem::createChildWindow(NativeWindow parent, int wi
     window->screenV = host->screenV;
     window->width = width;
     window->height = height;
-    window->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
     windows_.push_back(std::move(window));
     return windows_.back().get();
 }
@@ -205,6 +239,7 @@ void HeadlessWindowSystem::destroyChildWindow(NativeWindow window) {
     if (target == nullptr || target->parent == nullptr)
         return;
     std::erase_if(events_, [target](const Event& e) { return e.window == target; });
+    retire(*target);
     std::erase_if(windows_, [target](const auto& w) { return w.get() == target; });
 }
 
@@ -214,7 +249,7 @@ bool HeadlessWindowSystem::resizeWindow(NativeWindow window, int width, int heig
         return false;
     target->width = width;
     target->height = height;
-    target->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    retire(*target);  // a new image of the new size on the next drawing
     return true;
 }
 

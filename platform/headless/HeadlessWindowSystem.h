@@ -33,6 +33,11 @@
 // the Windows message dispatch does; the post... forms queue the event for the
 // next pumpEvents (X11's way). destroyHostWindow destroys a host window and
 // its children: each child's listener gets windowDestroyed.
+//
+// Pixels. While a HeadlessWindowSystem exists, drawing contexts made on its
+// child windows draw into an image of the window's size (it installs itself
+// as the drawing backend's window surface opener); pixel() reads it back.
+#include "platform/DrawSurface.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
@@ -94,7 +99,8 @@ public:
     int childWindowCount() const;
     // The newest child window of a host window, or null.
     NativeWindow childOf(NativeWindow hostWindow) const;
-    // 0xAARRGGBB at (h, v) of a window; 0 outside it.
+    // 0xAARRGGBB (premultiplied) at (h, v) of a child window as last drawn;
+    // 0 outside it or before any drawing.
     std::uint32_t pixel(NativeWindow window, int h, int v) const;
     int cursor(NativeWindow window) const;
     bool dropTargetActive(NativeWindow window) const;
@@ -136,6 +142,12 @@ private:
 
     Window* find(NativeWindow window) const;
     void deliver(const Event& event);
+    void retire(Window& window);
+    static std::unique_ptr<DrawSurface> openWindow(void* window);
+
+    WindowSurfaceOpener previousOpener_ = nullptr;
+    // Surfaces of destroyed windows: a drawing context may still hold a share.
+    std::vector<std::unique_ptr<ImageSurface>> retired_;
 
     std::vector<std::unique_ptr<Window>> windows_;
     std::deque<Event> events_;

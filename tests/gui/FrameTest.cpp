@@ -38,6 +38,17 @@ TEST_F(Frame, PaintsOnlyAfterTheFirstPaintAndThenOnlyDirtyViews) {
     EXPECT_EQ(draws(), (std::vector<int>{1, 1, 1, 1, 1})) << "a dirty frame repaints everything";
 }
 
+TEST_F(Frame, PaintsAndRepaintsReachTheWindowThroughTheBackBuffer) {
+    EXPECT_EQ(headless.pixel(window, 5, 5), 0u);
+    headless.expose(window, platform::WindowRect{0, 0, 240, 80});
+    EXPECT_EQ(headless.pixel(window, 5, 5), 0xFF7F7F7Fu) << "the painted area";
+    EXPECT_EQ(headless.pixel(window, 300, 100), 0u) << "outside the painted area";
+    frame()->setBackgroundColor(kRedCColor);  // marks the frame dirty
+    idle();
+    EXPECT_EQ(headless.pixel(window, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(headless.pixel(window, 479, 159), 0xFFFF0000u) << "the whole frame copied";
+}
+
 TEST_F(Frame, UpdatesDisabledAndInvalidate) {
     headless.expose(window);
     clearDraws();
