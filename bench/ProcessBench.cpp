@@ -1,6 +1,9 @@
-// processReplacing cost of the shipped engine and of the straightforward
-// reference model, in the same run: blocks of 512 at the default parameters
-// and at SpringTension 1 (shortest loops, so the shortest sub-blocks).
+// processReplacing cost of the shipped engine on each of its paths and of
+// the straightforward reference model, in the same run: blocks of 512 at the
+// default parameters and at SpringTension 1 (shortest loops, so the shortest
+// sub-blocks). Paths the processor lacks are skipped. Run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
+// spread machine load evenly over the variants.
 #include "engine/SpringEngine.h"
 #include "tests/engine/model/EngineScript.h"
 #include "tests/engine/model/ReferenceSpringEngine.h"
@@ -15,11 +18,15 @@ namespace {
 
 constexpr std::int32_t kBlock = 512;
 
-template <typename Engine>
-void processBlocks(benchmark::State& state) {
+template <typename Engine, typename... Path>
+void processBlocks(benchmark::State& state, Path... path) {
+    if ((!isAvailable(path) || ...)) {
+        state.SkipWithError("path not available on this processor");
+        return;
+    }
     const float sampleRate = static_cast<float>(state.range(0));
     const float tension = static_cast<float>(state.range(1));
-    auto engine = std::make_unique<Engine>();
+    auto engine = std::make_unique<Engine>(path...);
     resumeWithDefaults(*engine, sampleRate, 12345);
     engine->setParameter(kSpringTension, tension == 0.0f ? 0.5f : 1.0f);
 
@@ -50,8 +57,18 @@ void arguments(benchmark::internal::Benchmark* b) {
             b->Args({rate, tension});
 }
 
-BENCHMARK(processBlocks<SpringEngine>)->Name("Shipped")->Apply(arguments);
-BENCHMARK(processBlocks<ReferenceSpringEngine>)->Name("Reference")->Apply(arguments);
+void shipped(benchmark::State& state, EnginePath path) {
+    processBlocks<SpringEngine>(state, path);
+}
+
+void reference(benchmark::State& state) {
+    processBlocks<ReferenceSpringEngine>(state);
+}
+
+BENCHMARK_CAPTURE(shipped, Avx2, EnginePath::kAvx2)->Apply(arguments);
+BENCHMARK_CAPTURE(shipped, Baseline, EnginePath::kBaseline)->Apply(arguments);
+BENCHMARK_CAPTURE(shipped, Portable, EnginePath::kPortable)->Apply(arguments);
+BENCHMARK(reference)->Name("Reference")->Apply(arguments);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // A circular delay line whose recirculated signal passes a one-pole damping
 // low-pass before it is written back: a damped feedback comb. The sample read
 // by a step is the one written activeLength steps earlier.
+#include "engine/Stored.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -26,11 +28,24 @@ public:
     float tick(float input) {
         const float y = samples[position];
         lastOutput = y;
-        dampState = static_cast<float>(double(y) * dampingComplement + double(damping) * dampState);
-        samples[position] = static_cast<float>(double(dampState) * feedback + input);
+        dampState =
+            static_cast<float>(damped(double(y), double(dampState), double(dampingComplement), double(damping)));
+        samples[position] = static_cast<float>(recirculated(double(dampState), double(feedback), double(input)));
         if (++position >= activeLength)
             position = 0;
         return y;
+    }
+
+    // The comb's equations in any arithmetic type (see Stored.h): the new
+    // damping state from the sample read, and the value written back, which
+    // the store rounds.
+    template <typename V>
+    static V damped(V y, V state, V complement, V pole) {
+        return stored(y * complement + pole * state);
+    }
+    template <typename V>
+    static V recirculated(V state, V feedback, V input) {
+        return state * feedback + input;
     }
 
     // Active length for a fraction of n samples; NaN and negative give 0.

@@ -1,6 +1,7 @@
 #pragma once
 // A two-stage resonant filter with feedback from the difference of its stages;
 // one state update gives both a low-pass and a high-pass output.
+#include "engine/Stored.h"
 
 struct ResonantFilter {
     // A tiny offset on the input keeps the stages away from denormals.
@@ -22,14 +23,28 @@ struct ResonantFilter {
 
     float highPass(float x) {
         update(x);
-        return static_cast<float>(double(x) - double(stage2));
+        return static_cast<float>(highPassOutput(double(x), double(stage2)));
     }
 
     void update(float x) {
-        stage1 = static_cast<float>(
-            ((double(stage1) - double(stage2)) * feedbackAmount + ((double(x) + kOffset) - double(stage1))) * cutoff +
-            double(stage1));
-        stage2 = static_cast<float>((double(stage1) - double(stage2)) * cutoff + double(stage2));
+        double s1 = stage1;
+        double s2 = stage2;
+        advance(s1, s2, double(x), double(cutoff), double(feedbackAmount));
+        stage1 = static_cast<float>(s1);
+        stage2 = static_cast<float>(s2);
+    }
+
+    // The state update in any arithmetic type (see Stored.h): the stages as
+    // stored values, the input without the offset.
+    template <typename V>
+    static void advance(V& stage1, V& stage2, V x, V cutoff, V feedbackAmount) {
+        stage1 = stored(((stage1 - stage2) * feedbackAmount + ((x + V(kOffset)) - stage1)) * cutoff + stage1);
+        stage2 = stored((stage1 - stage2) * cutoff + stage2);
+    }
+    // The high-pass output for input x after advance.
+    template <typename V>
+    static V highPassOutput(V x, V stage2) {
+        return stored(x - stage2);
     }
 
     float cutoff = 0.0f;

@@ -20,19 +20,14 @@
 //    fraction. Positions are never touched.
 // resume() and releaseBuffers() first apply whatever is pending.
 //
-// The tank runs in sub-blocks in which no unit of banks B to D wraps: those
-// units then read and write consecutive entries, and nothing read in a
-// sub-block was written in it. Bank A's short loops wrap inside the sample
-// loop, so sub-blocks stay long. One loop does a whole sample: the sixteen
-// damping low-passes run side by side in pairs of doubles (SSE2), one unit of
-// each bank per pair so the bank sums are plain vertical operations; the two
-// timbre filters run as one pair, one sample ahead, since their inputs are
-// reads known in advance (valid while every loop is at least two samples
-// long; otherwise each sub-block is one sample). Input scaling, the kick and
-// the output clip run in separate passes over chunks of the block. Every
-// stored value is computed with the same double operations, in the same
-// order, as in the sample-by-sample flow, so the result is bit for bit the
-// same (tests compare the two on long random scripts in the shipped build).
+// Samples: the stages that need no tank state (input scaling, the kick, the
+// output clip and mix) run in passes over chunks of the block; the sample
+// loop in between (TankLoop: sub-blocks, lanes, look-ahead) runs on one of
+// the paths of TankKernel, portable, SSE2 or AVX2, picked once per engine.
+// Every stored value is computed with the same double operations, in the
+// same order, as in the sample-by-sample flow, so the result is bit for bit
+// the same on every path (tests compare them on long random scripts in the
+// shipped build).
 //
 // Bad input: a non-finite input sample counts as 0; a non-finite output
 // sample is written as 0; a tank whose loops went non-finite is emptied at the
@@ -42,6 +37,7 @@
 // (SpringTank). Until a resume succeeds, process() copies input to output.
 #include "engine/EngineState.h"
 #include "engine/SpringTank.h"
+#include "engine/TankKernel.h"
 
 #include <array>
 #include <atomic>
@@ -49,7 +45,9 @@
 
 class SpringEngine {
 public:
-    SpringEngine();
+    // Runs the sample loop on the given path (the best one this processor
+    // has if the path is not available), chosen once for the engine's life.
+    explicit SpringEngine(EnginePath path = bestEnginePath());
     ~SpringEngine();
     SpringEngine(const SpringEngine&) = delete;
     SpringEngine& operator=(const SpringEngine&) = delete;
@@ -75,12 +73,15 @@ public:
 
     // The full state, for tests; call between blocks.
     void exportState(EngineState& state) const;
+    EnginePath path() const { return enginePath; }
 
 private:
     void applyPending();
     void processTank(const float* in, float* out, std::int32_t frames);
 
     SpringTank tank;
+    TankKernel kernel;
+    EnginePath enginePath;
 
     std::array<std::atomic<float>, kNumParams> pendingValues{};
     std::array<std::atomic<std::uint32_t>, kNumParams> pendingFlags{};

@@ -1,5 +1,6 @@
 // The shipped engine against the straightforward one: every output sample and
-// the full state after every block, over long random scripts.
+// the full state after every block, over long random scripts, on every path
+// this processor runs (so the baseline is checked on AVX2 machines too).
 #include "engine/SpringEngine.h"
 #include "tests/engine/model/EngineScript.h"
 #include "tests/engine/model/ReferenceSpringEngine.h"
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -23,7 +25,7 @@ struct Script {
     bool wild;  // values outside 0..1, non-finite input, odd rates
 };
 
-class EngineEquivalence : public testing::TestWithParam<Script> {};
+class EngineEquivalence : public testing::TestWithParam<std::tuple<EnginePath, Script>> {};
 
 float parameterValue(ScriptRandom& random, bool wild) {
     if (wild && random.chance(15)) {
@@ -71,9 +73,12 @@ std::int32_t blockSize(ScriptRandom& random) {
 }
 
 TEST_P(EngineEquivalence, MatchesReferenceOutputAndState) {
-    const Script script = GetParam();
+    const auto [path, script] = GetParam();
+    if (!isAvailable(path))
+        GTEST_SKIP() << pathName(path) << " path not available on this processor";
     ScriptRandom random(script.seed);
-    auto shipped = std::make_unique<SpringEngine>();
+    auto shipped = std::make_unique<SpringEngine>(path);
+    ASSERT_EQ(shipped->path(), path);
     auto reference = std::make_unique<ReferenceSpringEngine>();
     std::int32_t draw = random.below(32768);
     resumeWithDefaults(*shipped, script.sampleRate, draw);
@@ -132,14 +137,19 @@ TEST_P(EngineEquivalence, MatchesReferenceOutputAndState) {
     EXPECT_GT(strandings, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, EngineEquivalence,
-                         testing::Values(Script{44100.0f, 1, 1500, false}, Script{48000.0f, 2, 1500, false},
-                                         Script{96000.0f, 3, 1000, false}, Script{44100.0f, 4, 1500, true},
-                                         Script{48000.0f, 5, 1500, true}, Script{96000.0f, 6, 1000, true}),
-                         [](const testing::TestParamInfo<Script>& param) {
-                             return std::string(param.param.wild ? "Wild" : "InRange") + "At" +
-                                    std::to_string(static_cast<int>(param.param.sampleRate)) + "Seed" +
-                                    std::to_string(param.param.seed);
-                         });
+std::string scriptName(const testing::TestParamInfo<std::tuple<EnginePath, Script>>& info) {
+    const EnginePath path = std::get<0>(info.param);
+    const Script script = std::get<1>(info.param);
+    return std::string(pathName(path)) + (script.wild ? "Wild" : "InRange") + "At" +
+           std::to_string(static_cast<int>(script.sampleRate)) + "Seed" + std::to_string(script.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, EngineEquivalence,
+    testing::Combine(testing::ValuesIn(kEnginePaths),
+                     testing::Values(Script{44100.0f, 1, 1500, false}, Script{48000.0f, 2, 1500, false},
+                                     Script{96000.0f, 3, 1000, false}, Script{44100.0f, 4, 1500, true},
+                                     Script{48000.0f, 5, 1500, true}, Script{96000.0f, 6, 1000, true})),
+    scriptName);
 
 }  // namespace

@@ -14,10 +14,10 @@
 
 namespace {
 
-template <typename Engine>
-std::uint64_t outputHash(float sampleRate) {
+template <typename Engine, typename... Path>
+std::uint64_t outputHash(float sampleRate, Path... path) {
     ScriptRandom random(20261211);
-    auto engine = std::make_unique<Engine>();
+    auto engine = std::make_unique<Engine>(path...);
     resumeWithDefaults(*engine, sampleRate, 4242);
     std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
     std::vector<float> io(4096);
@@ -36,9 +36,13 @@ std::uint64_t outputHash(float sampleRate) {
     return hash;
 }
 
-TEST(GoldenOutput, SameBitsOnEveryTarget) {
-    EXPECT_EQ(outputHash<SpringEngine>(44100.0f), 6507644637808801894ull);
-    EXPECT_EQ(outputHash<SpringEngine>(96000.0f), 3892712530538196362ull);
+TEST(GoldenOutput, SameBitsOnEveryTargetAndPath) {
+    for (const EnginePath path : kEnginePaths) {
+        if (!isAvailable(path))
+            continue;
+        EXPECT_EQ(outputHash<SpringEngine>(44100.0f, path), 6507644637808801894ull) << pathName(path);
+        EXPECT_EQ(outputHash<SpringEngine>(96000.0f, path), 3892712530538196362ull) << pathName(path);
+    }
 }
 
 TEST(GoldenOutput, TheReferenceModelGivesTheSameBits) {

@@ -78,22 +78,26 @@ TEST(ProcessAllocation, TheEngineIsItsSixteenBuffersAndLittleElse) {
 }
 
 TEST(ProcessAllocation, ProcessingAndParameterChangesAllocateNothing) {
-    auto engine = std::make_unique<SpringEngine>();
-    ASSERT_TRUE(resumeWithDefaults(*engine, 48000.0f, 123));
-    std::vector<float> in(4096), out(4096);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        in[i] = static_cast<float>(static_cast<int>(i * 7919 % 200) - 100) / 100.0f;
+    for (const EnginePath path : kEnginePaths) {
+        if (!isAvailable(path))
+            continue;
+        auto engine = std::make_unique<SpringEngine>(path);
+        ASSERT_TRUE(resumeWithDefaults(*engine, 48000.0f, 123));
+        std::vector<float> in(4096), out(4096);
+        for (std::size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<float>(static_cast<int>(i * 7919 % 200) - 100) / 100.0f;
 
-    const long before = allocations.load();
-    for (int block = 0; block < 200; ++block) {
-        const std::int32_t index = block % 10;
-        engine->setParameter(index, static_cast<float>(block % 7) / 6.0f);
-        engine->setParameter(kSpringTension, static_cast<float>(block % 3) / 2.0f);
-        engine->setParameter(kKick, 1.0f);
-        const std::int32_t frames = 1 + (block * 997) % 4096;
-        engine->process(in.data(), block % 2 ? out.data() : in.data(), frames);
+        const long before = allocations.load();
+        for (int block = 0; block < 200; ++block) {
+            const std::int32_t index = block % 10;
+            engine->setParameter(index, static_cast<float>(block % 7) / 6.0f);
+            engine->setParameter(kSpringTension, static_cast<float>(block % 3) / 2.0f);
+            engine->setParameter(kKick, 1.0f);
+            const std::int32_t frames = 1 + (block * 997) % 4096;
+            engine->process(in.data(), block % 2 ? out.data() : in.data(), frames);
+        }
+        EXPECT_EQ(allocations.load() - before, 0) << pathName(path);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
 }
 
 }  // namespace
