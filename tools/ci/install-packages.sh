@@ -11,6 +11,7 @@ PACKAGES=(
   wine wine32:i386 wine64 xvfb xauth xdotool
   libx11-dev x11-utils
   util-linux  # setpriv: tests of read-only folders run as an unprivileged user
+  libcairo2-dev libfontconfig-dev fonts-liberation fonts-urw-base35
 )
 
 as_root() {
