@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -102,6 +104,31 @@ struct Utf8Text {
     const char* c_str() const { return buffer.data(); }
     std::array<char, kTextBufferBytes> buffer;
 };
+
+// Font faces resolved once per face, weight and slant and kept for the life
+// of the process: contexts are made for every event, and resolving a face
+// each time would cost a fontconfig match (and leaks memory in cairo).
+cairo_font_face_t* fontFace(const char* face, bool bold, bool italic) {
+    struct Entry {
+        std::string face;
+        bool bold;
+        bool italic;
+        cairo_font_face_t* fontFace;
+    };
+    static std::mutex guard;
+    static std::vector<Entry> faces;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const Entry& entry : faces) {
+        if (entry.bold == bold && entry.italic == italic && entry.face == face) {
+            return entry.fontFace;
+        }
+    }
+    cairo_font_face_t* created =
+        cairo_toy_font_face_create(face, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    faces.push_back({face, bold, italic, created});
+    return created;
+}
 
 }  // namespace
 
@@ -221,8 +248,7 @@ bool CairoSurface::setFont(const FontSpec& newFont) {
     }
     // A negative height asks for the same size.
     font.height = std::clamp(font.height < 0 ? -font.height : font.height, 1, kMaxFontHeight);
-    cairo_select_font_face(cr, font.face, font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, fontFace(font.face, font.bold, font.italic));
     cairo_set_font_size(cr, font.height);
     cairo_font_options_t* options = cairo_font_options_create();
     // Whole-pixel advances, so that widths and positions are exact.
