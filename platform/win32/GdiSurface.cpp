@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace platform {
 
@@ -459,20 +462,42 @@ void GdiSurface::drawImageKeyed(NativeImage& image, SurfacePoint source, const S
     const int width = dest.right - dest.left;
     const int height = dest.bottom - dest.top;
     const BlendFunctions& functions = BlendFunctions::get();
-    if (functions.transparentBlt != nullptr) {
+    // TransparentBlt compares the whole 32-bit pixel on some systems, alpha
+    // byte included: pictures whose pixels can be read get a mask made here,
+    // from red, green and blue only.
+    if (functions.transparentBlt != nullptr && image.row(0) == nullptr) {
         functions.transparentBlt(dc, dest.left, dest.top, width, height, picture.get(), source.x, source.y, width,
                                  height, toColor(key));
         return;
     }
-    // Without TransparentBlt: a 1-bit mask, white where the key colour is,
-    // then destination XOR source, AND mask, XOR source.
-    HBITMAP maskBitmap = CreateBitmap(width, height, 1, 1, nullptr);
+    // A 1-bit mask, set where the key colour is, then destination XOR
+    // source, AND mask, XOR source.
+    HBITMAP maskBitmap = nullptr;
+    if (image.row(0) != nullptr) {
+        const size_t stride = (static_cast<size_t>(width) + 15) / 16 * 2;
+        std::vector<uint8_t> bits(stride * static_cast<size_t>(height), 0);
+        for (int y = 0; y < height; y++) {
+            const uint8_t* pixel = image.row(source.y + y) + static_cast<size_t>(source.x) * 4;
+            for (int x = 0; x < width; x++, pixel += 4) {
+                if (pixel[2] == key.red && pixel[1] == key.green && pixel[0] == key.blue) {
+                    bits[stride * static_cast<size_t>(y) + static_cast<size_t>(x) / 8] |=
+                        static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+            }
+        }
+        maskBitmap = CreateBitmap(width, height, 1, 1, bits.data());
+    } else {
+        maskBitmap = CreateBitmap(width, height, 1, 1, nullptr);
+    }
     HDC maskContext = CreateCompatibleDC(dc);
     if (maskBitmap != nullptr && maskContext != nullptr) {
         HGDIOBJ previous = SelectObject(maskContext, maskBitmap);
-        const COLORREF oldSourceBack = SetBkColor(picture.get(), toColor(key));
-        BitBlt(maskContext, 0, 0, width, height, picture.get(), source.x, source.y, SRCCOPY);
-        SetBkColor(picture.get(), oldSourceBack);
+        if (image.row(0) == nullptr) {
+            const COLORREF oldSourceBack = SetBkColor(picture.get(), toColor(key));
+            BitBlt(maskContext, 0, 0, width, height, picture.get(), source.x, source.y, SRCCOPY);
+            SetBkColor(picture.get(), oldSourceBack);
+        }
+        // Set mask bits come out white, clear ones black.
         const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
         const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
         BitBlt(dc, dest.left, dest.top, width, height, picture.get(), source.x, source.y, SRCINVERT);
