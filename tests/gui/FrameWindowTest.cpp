@@ -103,7 +103,7 @@ TEST_F(RealWindow, PressesAndWheelTurnsArriveAsTheWindowSystemSendsThem) {
         float distance;
     };
 #if defined(_WIN32)
-    const Turn turns[] = {{120, 1.0f}, {-120, -1.0f}, {40, 0.3333333f}, {240, 2.0f}};
+    const Turn turns[] = {{120, 1.0f}, {-120, -1.0f}, {40, static_cast<float>(40 / 120.0)}, {240, 2.0f}};
 #else
     const Turn turns[] = {{120, 1.0f}, {-120, -1.0f}, {240, 1.0f}};  // X11: one event per notch
 #endif
