@@ -1,16 +1,19 @@
 // The popup menu on X11: an override-redirect window per open menu level,
-// drawn with cairo into a pixmap and copied to the window in one piece, so
-// a highlight change never shows a half-drawn menu. The pointer and the
+// drawn with cairo into an image in memory and sent to the window in one
+// request, so a highlight change never shows a half-drawn menu. (Drawing
+// into memory also keeps cairo's per-display state off the connection.) The pointer and the
 // keyboard are grabbed while it is open; the button that opened it (the
 // right one when asked) chooses on release.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
+#include <cairo.h>
 #include <poll.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -77,8 +80,8 @@ public:
     }
     ~MenuWindow() {
         X11Connection::watch(window_, nullptr);
-        if (pixmap_ != 0) {
-            XFreePixmap(display_, pixmap_);
+        if (image_ != nullptr) {
+            XDestroyImage(image_);  // frees the pixels too
         }
         if (gc_ != nullptr) {
             XFreeGC(display_, gc_);
@@ -132,10 +135,9 @@ public:
         }
     }
 
-    // Draws the whole menu into the pixmap, then copies it in one request.
+    // Draws the whole menu in memory, then sends it in one request.
     void paint() {
-        cairo_surface_t* surface = cairo_xlib_surface_create(
-            display_, pixmap_, DefaultVisual(display_, DefaultScreen(display_)), width_, height_);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
         cairo_t* cr = cairo_create(surface);
         setColour(cr, kMenuBorder);
         cairo_paint(cr);
@@ -150,12 +152,40 @@ public:
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
+        if (image_ != nullptr) {
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < height_; y++) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+                for (int x = 0; x < width_; x++) {
+                    XPutPixel(image_, x, y, toPixel(row[x]));
+                }
+            }
+            XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width_),
+                      static_cast<unsigned>(height_));
+            XFlush(display_);
+        }
         cairo_surface_destroy(surface);
-        XCopyArea(display_, pixmap_, window_, gc_, 0, 0, width_, height_, 0, 0);
-        XFlush(display_);
     }
 
 private:
+    // 0x00RRGGBB to the visual's pixel value.
+    unsigned long toPixel(std::uint32_t rgb) const {
+        auto channel = [](std::uint32_t value, unsigned long mask) {
+            if (mask == 0) {
+                return 0ul;
+            }
+            int shift = 0;
+            while (((mask >> shift) & 1ul) == 0) {
+                shift++;
+            }
+            const unsigned long top = mask >> shift;
+            return ((static_cast<unsigned long>(value) * top + 127) / 255) << shift;
+        };
+        return channel((rgb >> 16) & 0xFF, visual_->red_mask) | channel((rgb >> 8) & 0xFF, visual_->green_mask) |
+               channel(rgb & 0xFF, visual_->blue_mask);
+    }
+
     void paintItem(cairo_t* cr, const cairo_font_extents_t& font, int index) {
         const PopupMenu::Item& item = menu_.items()[index];
         const ItemBox& box = boxes_[index];
@@ -271,9 +301,18 @@ private:
                                 static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
         XStoreName(display_, window_, "Quorl menu");
-        pixmap_ = XCreatePixmap(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_),
-                                static_cast<unsigned>(DefaultDepth(display_, screen)));
-        // Copies from our own pixmap never need exposure events back.
+        visual_ = DefaultVisual(display_, screen);
+        const int depth = DefaultDepth(display_, screen);
+        image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                              static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
+        if (image_ != nullptr) {
+            image_->data = static_cast<char*>(
+                std::calloc(static_cast<std::size_t>(image_->bytes_per_line), static_cast<std::size_t>(height_)));
+            if (image_->data == nullptr) {
+                XDestroyImage(image_);
+                image_ = nullptr;
+            }
+        }
         XGCValues values{};
         values.graphics_exposures = False;
         gc_ = XCreateGC(display_, window_, GCGraphicsExposures, &values);
@@ -285,7 +324,8 @@ private:
     const PopupMenu& menu_;
     std::vector<ItemBox> boxes_;
     Window window_ = 0;
-    Pixmap pixmap_ = 0;
+    Visual* visual_ = nullptr;
+    XImage* image_ = nullptr;
     GC gc_ = nullptr;
     int h_ = 0;
     int v_ = 0;
