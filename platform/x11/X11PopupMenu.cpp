@@ -1,9 +1,10 @@
 // The popup menu on X11: an override-redirect window per open menu level,
 // drawn with cairo into an image in memory and sent to the window in one
-// request, so a highlight change never shows a half-drawn menu. (Drawing
-// into memory also keeps cairo's per-display state off the connection.) The pointer and the
-// keyboard are grabbed while it is open; the button that opened it (the
-// right one when asked) chooses on release.
+// request, so a highlight change never shows a half-drawn menu (drawing in
+// memory also keeps cairo's per-display state off the connection). The
+// pointer and the keyboard are grabbed while it is open; the button that
+// opened it (the right one when asked) chooses on release, a release outside
+// the menu or Escape dismisses it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
