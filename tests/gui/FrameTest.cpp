@@ -39,14 +39,16 @@ TEST_F(Frame, PaintsOnlyAfterTheFirstPaintAndThenOnlyDirtyViews) {
 }
 
 TEST_F(Frame, PaintsAndRepaintsReachTheWindowThroughTheBackBuffer) {
-    EXPECT_EQ(headless.pixel(window, 5, 5), 0u);
+    // GDI leaves the alpha byte of window pixels undefined; compare colour only.
+    const auto rgb = [](std::uint32_t p) { return p & 0xFFFFFFu; };
+    EXPECT_EQ(rgb(headless.pixel(window, 5, 5)), 0u);
     headless.expose(window, platform::WindowRect{0, 0, 240, 80});
-    EXPECT_EQ(headless.pixel(window, 5, 5), 0xFF7F7F7Fu) << "the painted area";
-    EXPECT_EQ(headless.pixel(window, 300, 100), 0u) << "outside the painted area";
+    EXPECT_EQ(rgb(headless.pixel(window, 5, 5)), 0x7F7F7Fu) << "the painted area";
+    EXPECT_EQ(rgb(headless.pixel(window, 300, 100)), 0u) << "outside the painted area";
     frame()->setBackgroundColor(kRedCColor);  // marks the frame dirty
     idle();
-    EXPECT_EQ(headless.pixel(window, 5, 5), 0xFFFF0000u);
-    EXPECT_EQ(headless.pixel(window, 479, 159), 0xFFFF0000u) << "the whole frame copied";
+    EXPECT_EQ(rgb(headless.pixel(window, 5, 5)), 0xFF0000u);
+    EXPECT_EQ(rgb(headless.pixel(window, 479, 159)), 0xFF0000u) << "the whole frame copied";
 }
 
 TEST_F(Frame, UpdatesDisabledAndInvalidate) {
