@@ -15,6 +15,9 @@ VstIntPtr VSTCALLBACK recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, V
 }
 
 bool TestEditor::open(void* parent) {
+    // A second open replaces the first frame.
+    if (frame != nullptr)
+        close();
     AEffGUIEditor::open(parent);
     auto* newFrame = new CFrame(CRect(0, 0, 480, 160), parent, this);
     if (newFrame->getSystemWindow() == nullptr) {

@@ -31,6 +31,9 @@ public:
     explicit FrameModuleEditor(AudioEffect* owner) : AEffGUIEditor(owner) { rect = {0, 0, 160, 480}; }
 
     bool open(void* parent) override {
+        // A second open replaces the first frame.
+        if (frame != nullptr)
+            close();
         AEffGUIEditor::open(parent);
         auto* newFrame = new CFrame(CRect(0, 0, 480, 160), parent, this);
         if (newFrame->getSystemWindow() == nullptr) {
