@@ -1,5 +1,6 @@
 #include "tools/host/EditorWindow.h"
 
+#include <ole2.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +22,9 @@ LRESULT CALLBACK parentWindowProcedure(HWND window, UINT message, WPARAM wParam,
 
 bool registerClassOnce() {
     static const bool registered = [] {
+        // A DAW's user-interface thread has OLE running (it accepts dropped
+        // files); a module's own initialisation then only counts up.
+        OleInitialize(nullptr);
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = parentWindowProcedure;
         windowClass.hInstance = GetModuleHandleA(nullptr);
