@@ -161,6 +161,12 @@ std::unique_ptr<ImageSurface> createImageSurface(int32_t width, int32_t height);
 // context); it restores the context's original objects when destroyed.
 std::unique_ptr<DrawSurface> wrapNativeContext(void* nativeContext);
 
+// Limits a copy of dest's size from source, in a source of the given size,
+// to the part that exists there and lands inside bounds; false when nothing
+// is left. Works at any coordinates without overflowing.
+bool limitCopyArea(int32_t sourceWidth, int32_t sourceHeight, const SurfaceRect& bounds, SurfacePoint& source,
+                   SurfaceRect& dest);
+
 // A surface on a native window (its device context, released when the
 // surface is destroyed); null when the window cannot be drawn into.
 // The window system in use decides how: a test's window system without a
@@ -169,5 +175,8 @@ using WindowSurfaceOpener = std::unique_ptr<DrawSurface> (*)(void* window);
 std::unique_ptr<DrawSurface> openWindowSurface(void* window);
 // Replaces the opener (null restores the platform's); answers the previous one.
 WindowSurfaceOpener setWindowSurfaceOpener(WindowSurfaceOpener opener);
+// The platform's own opener (an X11 window of the module's connection, a
+// Windows window's device context).
+std::unique_ptr<DrawSurface> openNativeWindowSurface(void* window);
 
 }  // namespace platform

@@ -640,42 +640,7 @@ int32_t CairoSurface::textWidth(const char* text) {
 }
 
 bool CairoSurface::clipImageArea(const NativeImage& image, SurfacePoint& source, SurfaceRect& dest) const {
-    return clipArea(image.width(), image.height(), source, dest);
-}
-
-// Limits a copy of dest's size from source to the part that exists in a
-// source of the given size and lands inside the clip.
-bool CairoSurface::clipArea(int32_t sourceWidth, int32_t sourceHeight, SurfacePoint& source, SurfaceRect& dest) const {
-    int64_t width = int64_t{dest.right} - dest.left;
-    int64_t height = int64_t{dest.bottom} - dest.top;
-    int64_t sx = source.x, sy = source.y, dx = dest.left, dy = dest.top;
-    if (sx < 0) {
-        width += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        height += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    width = std::min<int64_t>(width, sourceWidth - sx);
-    height = std::min<int64_t>(height, sourceHeight - sy);
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    const SurfaceRect bounds = clipBounds();
-    const int64_t left = std::max<int64_t>(dx, bounds.left);
-    const int64_t top = std::max<int64_t>(dy, bounds.top);
-    const int64_t right = std::min<int64_t>(dx + width, bounds.right);
-    const int64_t bottom = std::min<int64_t>(dy + height, bounds.bottom);
-    if (left >= right || top >= bottom) {
-        return false;
-    }
-    source = {static_cast<int32_t>(sx + (left - dx)), static_cast<int32_t>(sy + (top - dy))};
-    dest = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-            static_cast<int32_t>(bottom)};
-    return true;
+    return limitCopyArea(image.width(), image.height(), clipBounds(), source, dest);
 }
 
 // Runs rowFunction(sourceRow, to, width) for each row of the part of the
@@ -770,7 +735,7 @@ void CairoSurface::copyFrom(const DrawSurface& other, SurfacePoint source, const
     const auto& from = static_cast<const CairoSurface&>(other);
     cairo_surface_t* sourceSurface = from.target();
     SurfaceRect dest = destination;
-    if (!clipArea(from.surfaceWidth, from.surfaceHeight, source, dest)) {
+    if (!limitCopyArea(from.surfaceWidth, from.surfaceHeight, clipBounds(), source, dest)) {
         return;
     }
     int64_t sx = source.x;

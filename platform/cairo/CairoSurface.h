@@ -77,7 +77,6 @@ private:
     void strokeWide(const SurfacePoint* points, int32_t count);
     void piePath(const SurfaceRect& bounds, SurfacePoint start, SurfacePoint end, bool withCentre);
     void drawCurve(const SurfaceRect& bounds, SurfacePoint start, SurfacePoint end, bool pie);
-    bool clipArea(int32_t sourceWidth, int32_t sourceHeight, SurfacePoint& source, SurfaceRect& dest) const;
     // The part of an image area that exists in the image and lands inside the clip.
     bool clipImageArea(const NativeImage& image, SurfacePoint& source, SurfaceRect& dest) const;
     template <typename RowFunction>

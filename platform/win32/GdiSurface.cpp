@@ -158,20 +158,27 @@ HDC GdiSurface::sourceContext(int index) {
     return sources[index];
 }
 
+// Makes the object current, keeping what the context held first and deleting
+// the surface's previous object of its kind.
+template <typename Handle>
+void GdiSurface::makeCurrent(Handle object, HGDIOBJ& original, Handle& current) {
+    HGDIOBJ old = SelectObject(dc, object);
+    if (original == nullptr) {
+        original = old;
+    }
+    if (current != nullptr) {
+        DeleteObject(current);
+    }
+    current = object;
+}
+
 bool GdiSurface::setPen(PenStyle style, int32_t width, Rgb color) {
     HPEN newPen =
         CreatePen(style == PenStyle::dotted ? PS_DOT : PS_SOLID, std::clamp(width, 0, kMaxImageSide), toColor(color));
     if (newPen == nullptr) {
         return false;
     }
-    HGDIOBJ old = SelectObject(dc, newPen);
-    if (originalPen == nullptr) {
-        originalPen = old;
-    }
-    if (pen != nullptr) {
-        DeleteObject(pen);
-    }
-    pen = newPen;
+    makeCurrent(newPen, originalPen, pen);
     return true;
 }
 
@@ -180,14 +187,7 @@ bool GdiSurface::setBrush(Rgb color) {
     if (newBrush == nullptr) {
         return false;
     }
-    HGDIOBJ old = SelectObject(dc, newBrush);
-    if (originalBrush == nullptr) {
-        originalBrush = old;
-    }
-    if (brush != nullptr) {
-        DeleteObject(brush);
-    }
-    brush = newBrush;
+    makeCurrent(newBrush, originalBrush, brush);
     return true;
 }
 
@@ -209,14 +209,7 @@ bool GdiSurface::setFont(const FontSpec& spec) {
     if (newFont == nullptr) {
         return false;
     }
-    HGDIOBJ old = SelectObject(dc, newFont);
-    if (originalFont == nullptr) {
-        originalFont = old;
-    }
-    if (font != nullptr) {
-        DeleteObject(font);
-    }
-    font = newFont;
+    makeCurrent(newFont, originalFont, font);
     return true;
 }
 
@@ -394,34 +387,9 @@ int32_t GdiSurface::textWidth(const char* text) {
     return extent.cx;
 }
 
+// The surface's bounds; the clip region limits the rest.
 bool GdiSurface::clipArea(int32_t sourceWidth, int32_t sourceHeight, SurfacePoint& source, SurfaceRect& dest) const {
-    int64_t width = int64_t{dest.right} - dest.left;
-    int64_t height = int64_t{dest.bottom} - dest.top;
-    int64_t sx = source.x, sy = source.y, dx = dest.left, dy = dest.top;
-    if (sx < 0) {
-        width += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        height += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    width = std::min<int64_t>(width, sourceWidth - sx);
-    height = std::min<int64_t>(height, sourceHeight - sy);
-    // The surface's bounds; the clip region limits the rest.
-    const int64_t left = std::max<int64_t>(dx, 0);
-    const int64_t top = std::max<int64_t>(dy, 0);
-    const int64_t right = std::min<int64_t>(dx + width, surfaceWidth);
-    const int64_t bottom = std::min<int64_t>(dy + height, surfaceHeight);
-    if (width <= 0 || height <= 0 || left >= right || top >= bottom) {
-        return false;
-    }
-    source = {static_cast<int32_t>(sx + (left - dx)), static_cast<int32_t>(sy + (top - dy))};
-    dest = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-            static_cast<int32_t>(bottom)};
-    return true;
+    return limitCopyArea(sourceWidth, sourceHeight, {0, 0, surfaceWidth, surfaceHeight}, source, dest);
 }
 
 void GdiSurface::drawImage(NativeImage& image, SurfacePoint source, const SurfaceRect& destination) {

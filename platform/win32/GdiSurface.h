@@ -69,6 +69,8 @@ private:
     HDC sourceContext(int index);
     template <typename Draw>
     void withoutPen(Draw draw);
+    template <typename Handle>
+    void makeCurrent(Handle object, HGDIOBJ& original, Handle& current);
 
     HDC dc;
     Ownership ownership;

@@ -5,10 +5,8 @@
 
 namespace platform {
 
-namespace {
-
 // The window's own device context, released with the surface.
-std::unique_ptr<DrawSurface> openWin32Window(void* window) {
+std::unique_ptr<DrawSurface> openNativeWindowSurface(void* window) {
     auto* hwnd = static_cast<HWND>(window);
     if (!IsWindow(hwnd)) {
         return nullptr;
@@ -18,23 +16,6 @@ std::unique_ptr<DrawSurface> openWin32Window(void* window) {
         return nullptr;
     }
     return std::make_unique<GdiSurface>(context, GdiSurface::Ownership::windowContext, hwnd);
-}
-
-WindowSurfaceOpener currentOpener = openWin32Window;
-
-}  // namespace
-
-std::unique_ptr<DrawSurface> openWindowSurface(void* window) {
-    if (window == nullptr) {
-        return nullptr;
-    }
-    return currentOpener(window);
-}
-
-WindowSurfaceOpener setWindowSurfaceOpener(WindowSurfaceOpener opener) {
-    const WindowSurfaceOpener previous = currentOpener;
-    currentOpener = opener != nullptr ? opener : openWin32Window;
-    return previous;
 }
 
 }  // namespace platform

@@ -8,10 +8,8 @@
 
 namespace platform {
 
-namespace {
-
 // A surface on an X11 window of the module's own connection.
-std::unique_ptr<DrawSurface> openX11Window(void* window) {
+std::unique_ptr<DrawSurface> openNativeWindowSurface(void* window) {
     Display* display = x11Display();
     if (display == nullptr) {
         return nullptr;
@@ -30,23 +28,6 @@ std::unique_ptr<DrawSurface> openX11Window(void* window) {
         return nullptr;
     }
     return std::make_unique<CairoSurface>(context, true);
-}
-
-WindowSurfaceOpener currentOpener = openX11Window;
-
-}  // namespace
-
-std::unique_ptr<DrawSurface> openWindowSurface(void* window) {
-    if (window == nullptr) {
-        return nullptr;
-    }
-    return currentOpener(window);
-}
-
-WindowSurfaceOpener setWindowSurfaceOpener(WindowSurfaceOpener opener) {
-    const WindowSurfaceOpener previous = currentOpener;
-    currentOpener = opener != nullptr ? opener : openX11Window;
-    return previous;
 }
 
 }  // namespace platform
