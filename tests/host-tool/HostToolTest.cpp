@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,21 +21,20 @@
 
 #include "tests/params/TempFolder.h"
 
-#if !defined(_WIN32)
-#include <sndfile.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
 
+// The Windows builds' libsndfile has no external codecs: no FLAC there. The
+// integer file is one of a format that takes no float samples.
 #if defined(_WIN32)
-constexpr bool kRenderBuilt = false;
 constexpr bool kAllocationsObservable = false;
+const char* const kDemoFile = "demo.wav";
+const char* const kIntegerFile = "out.paf";
 #else
-constexpr bool kRenderBuilt = true;
 constexpr bool kAllocationsObservable = !QUORL_HOST_SANITIZED_BUILD;
+const char* const kDemoFile = "demo.flac";
+const char* const kIntegerFile = "out.flac";
 #endif
 // Sanitizers take the crash signals for their own reports.
 constexpr bool kCrashesReported = !QUORL_HOST_SANITIZED_BUILD;
@@ -106,9 +106,8 @@ TEST_F(HostTool, EveryCommandRejectsWhatIsNotAPluginInOneLine) {
         {buildPath(NO_ENTRY_MODULE), "exports neither VSTPluginMain nor main"},
         {buildPath(NULL_ENTRY_MODULE), "entry point returned null"},
     };
-    std::vector<std::vector<std::string>> commands = {{"info"}, {"validate"}, {"bench"}};
-    if (kRenderBuilt)
-        commands.push_back({"render", "--demo", path("out.wav")});
+    const std::vector<std::vector<std::string>> commands = {
+        {"info"}, {"validate"}, {"bench"}, {"render", "--demo", path("out.wav")}};
     for (const auto& module : modules) {
         for (const auto& command : commands) {
             std::vector<std::string> args = {command[0], module.module};
@@ -333,8 +332,6 @@ TEST_F(HostTool, BenchMeasuresModulesSideBySide) {
         EXPECT_TRUE(contains(run.output, args[i])) << run.output;
 }
 
-#if !defined(_WIN32)
-
 namespace {
 
 struct Audio {
@@ -471,9 +468,9 @@ TEST_F(HostTool, RenderCountsClippedSamplesInIntegerFormats) {
         const char* output;
         const char* says;  // null: no such line
     } cases[] = {
-        {1, "out.flac", "1 sample beyond full scale, clipped in the file"},
-        {5, "out.flac", "5 samples beyond full scale, clipped in the file"},
-        {0, "out.flac", "0 samples beyond full scale, clipped in the file"},
+        {1, kIntegerFile, "1 sample beyond full scale, clipped in the file"},
+        {5, kIntegerFile, "5 samples beyond full scale, clipped in the file"},
+        {0, kIntegerFile, "0 samples beyond full scale, clipped in the file"},
         {5, "out.wav", nullptr},
     };
     for (const auto& c : cases) {
@@ -499,10 +496,10 @@ TEST_F(HostTool, RenderDemoNeedsNoInputFile) {
     modules.push_back(ourModule());
 #endif
     for (const std::string& module : modules) {
-        const ToolRun run = runTool({"render", module, "--demo", path("demo.flac"), "--tail", "1"});
+        const ToolRun run = runTool({"render", module, "--demo", path(kDemoFile), "--tail", "1"});
         SCOPED_TRACE(module + ": " + run.output);
         ASSERT_EQ(run.status, 0);
-        const Audio output = readAudio(path("demo.flac"));
+        const Audio output = readAudio(path(kDemoFile));
         EXPECT_EQ(output.rate, 44100);
         EXPECT_EQ(output.channels, 2);
         EXPECT_EQ(output.frames(), 6 * 44100);
@@ -516,4 +513,24 @@ TEST_F(HostTool, RenderDemoNeedsNoInputFile) {
     EXPECT_NEAR(peak, 0.5f, 0.001f);
 }
 
+#if defined(_WIN32)
+TEST_F(HostTool, RenderSaysWhichCodecsThisBuildLacks) {
+    writeAudio(path("in.wav"), testSignal());
+    // The start of a FLAC stream: only a FLAC decoder could read on.
+    std::ofstream(path("in.flac"), std::ios::binary) << "fLaC" << std::string(38, '\0');
+    const std::vector<std::vector<std::string>> requests = {
+        {"render", kGain, path("in.flac"), path("out.wav")}, {"render", kGain, path("in.wav"), path("out.flac")},
+        {"render", kGain, path("in.wav"), path("out.ogg")},  {"render", kGain, path("in.wav"), path("out.opus")},
+        {"render", kGain, path("in.wav"), path("out.mp3")},  {"render", kGain, "--demo", path("out.flac")},
+    };
+    for (const auto& request : requests) {
+        const ToolRun run = runTool(request);
+        SCOPED_TRACE(request.back() + ": " + run.output);
+        EXPECT_NE(run.status, 0);
+        ASSERT_EQ(run.lines().size(), 1u);
+        EXPECT_TRUE(contains(run.lines()[0], "not supported by this build of quorl-host"));
+        EXPECT_TRUE(contains(run.lines()[0], "use WAV, AIFF, W64 or CAF"));
+    }
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"in.flac", "in.wav"}));
+}
 #endif

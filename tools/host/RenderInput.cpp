@@ -1,11 +1,13 @@
 #include "tools/host/RenderInput.h"
 
+#include "tools/host/AudioFileFormats.h"
 #include "tools/host/DemoSignal.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 RenderInput::~RenderInput() {
     if (file_ != nullptr)
@@ -16,7 +18,11 @@ bool RenderInput::openFile(const std::string& path, std::string& error) {
     SF_INFO info{};
     file_ = sf_open(path.c_str(), SFM_READ, &info);
     if (file_ == nullptr) {
-        error = "cannot read audio file '" + path + "': " + sf_strerror(nullptr);
+        // A file that is there but cannot be read may be of a format this build lacks.
+        std::error_code failure;
+        const std::string missing =
+            std::filesystem::exists(path, failure) ? missingCodecNote(lowerExtension(path)) : std::string();
+        error = "cannot read audio file '" + path + "': " + (missing.empty() ? audioFileError(nullptr) : missing);
         return false;
     }
     if (info.channels <= 0 || info.samplerate <= 0) {

@@ -1,45 +1,16 @@
 #include "tools/host/RenderOutput.h"
 
+#include "tools/host/AudioFileFormats.h"
 #include "tools/host/CommandSupport.h"
 
 #include <sndfile.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty())
-        extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
-// The container libsndfile lists under this extension, or 0.
-int majorFormatFor(const std::string& extension, std::string& name) {
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    const std::string wanted = extension == "ogg" || extension == "opus" ? "oga"
-                               : extension == "aif"                      ? "aiff"
-                                                                         : extension;
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
-        if (info.extension != nullptr && wanted == info.extension) {
-            name = info.name;
-            return info.format;
-        }
-    }
-    return 0;
-}
 
 std::string subtypeName(int subtype) {
     SF_FORMAT_INFO info{};
@@ -60,7 +31,9 @@ bool RenderOutput::open(const std::string& path, int sampleRate, int channels, i
     std::string majorName;
     const int major = majorFormatFor(extension, majorName);
     if (major == 0) {
-        error = "cannot write '" + path + "': no audio file format for the extension '" + extension + "'";
+        const std::string missing = missingCodecNote(extension);
+        error = "cannot write '" + path +
+                "': " + (missing.empty() ? "no audio file format for the extension '" + extension + "'" : missing);
         return false;
     }
     const int preferences[] = {extension == "opus" ? SF_FORMAT_OPUS : preferredSubtype,
@@ -84,12 +57,15 @@ bool RenderOutput::open(const std::string& path, int sampleRate, int channels, i
         return false;
     }
     const std::filesystem::path target(path);
-    temporaryPath_ = (target.parent_path() /
-                      ("." + target.filename().string() + ".part-" + std::to_string(static_cast<long>(getpid()))))
-                         .string();
+    // Appended piece by piece: GCC 12 for mingw warns falsely on "." + text.
+    std::string hidden(1, '.');
+    hidden += target.filename().string();
+    hidden += ".part-";
+    hidden += std::to_string(static_cast<long>(getpid()));
+    temporaryPath_ = (target.parent_path() / hidden).string();
     file_ = sf_open(temporaryPath_.c_str(), SFM_WRITE, &info);
     if (file_ == nullptr) {
-        error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+        error = "cannot write '" + path + "': " + audioFileError(nullptr);
         temporaryPath_.clear();
         return false;
     }
@@ -113,7 +89,7 @@ bool RenderOutput::write(const float* interleaved, std::int64_t frames, std::str
                 ++clippedSamples_;
     }
     if (sf_writef_float(file_, interleaved, frames) != frames) {
-        error = "cannot write '" + path_ + "': " + sf_strerror(file_);
+        error = "cannot write '" + path_ + "': " + audioFileError(file_);
         return false;
     }
     return true;
@@ -126,7 +102,7 @@ bool RenderOutput::commit(std::string& error) {
     if (closed == 0)
         std::filesystem::rename(temporaryPath_, path_, failure);
     if (closed != 0 || failure) {
-        error = "cannot write '" + path_ + "': " + (closed != 0 ? sf_error_number(closed) : failure.message());
+        error = "cannot write '" + path_ + "': " + (closed != 0 ? audioFileError(closed) : failure.message());
         discard();
         return false;
     }
