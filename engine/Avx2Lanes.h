@@ -5,8 +5,6 @@
 //
 // In an unnamed namespace, like the other lane types, and included only by
 // the translation unit compiled for AVX2.
-#include "engine/SseTranspose.h"
-
 #include <array>
 #include <immintrin.h>
 
@@ -15,12 +13,11 @@ namespace {
 class Avx2Lanes {
 public:
     static constexpr int kWidth = 4;
-    using Transpose = SseTranspose;
 
     Avx2Lanes() : v(_mm256_setzero_pd()) {}
     explicit Avx2Lanes(double x) : v(_mm256_set1_pd(x)) {}
     static Avx2Lanes of(double l0, double l1, double l2, double l3) { return Avx2Lanes(_mm256_set_pd(l3, l2, l1, l0)); }
-    // Lane l from *p[l].
+    // Lane l from *p[l], and back rounded to float.
     static Avx2Lanes load(const std::array<float*, 4>& p) {
         __m128 f = _mm_load_ss(p[0]);
         f = _mm_insert_ps(f, _mm_load_ss(p[1]), 0x10);
@@ -28,18 +25,41 @@ public:
         f = _mm_insert_ps(f, _mm_load_ss(p[3]), 0x30);
         return Avx2Lanes(_mm256_cvtps_pd(f));
     }
-    // Lane l from p[l] (16-byte aligned); with lane0, lane 0 from *lane0
-    // instead.
-    static Avx2Lanes loadRow(const float* p) { return Avx2Lanes(_mm256_cvtps_pd(_mm_load_ps(p))); }
-    static Avx2Lanes loadRow(const float* p, const float* lane0) {
-        return Avx2Lanes(_mm256_cvtps_pd(_mm_move_ss(_mm_load_ps(p), _mm_load_ss(lane0))));
-    }
-    // Lane l rounded to float into p[l]; with lane0, lane 0 also into *lane0.
-    void storeRow(float* p) const { _mm_store_ps(p, _mm256_cvtpd_ps(v)); }
-    void storeRow(float* p, float* lane0) const {
+    void store(const std::array<float*, 4>& p) const {
         const __m128 f = _mm256_cvtpd_ps(v);
-        _mm_store_ps(p, f);
-        _mm_store_ss(lane0, f);
+        _mm_store_ss(p[0], f);
+        *reinterpret_cast<int*>(p[1]) = _mm_extract_ps(f, 1);
+        *reinterpret_cast<int*>(p[2]) = _mm_extract_ps(f, 2);
+        *reinterpret_cast<int*>(p[3]) = _mm_extract_ps(f, 3);
+    }
+    // Lane l from p[l], and back rounded to float.
+    static Avx2Lanes loadSpan(const float* p) { return Avx2Lanes(_mm256_cvtps_pd(_mm_loadu_ps(p))); }
+    void storeSpan(float* p) const { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
+    // Lane l from p[l] and back, in double.
+    static Avx2Lanes loadDoubles(const double* p) { return Avx2Lanes(_mm256_loadu_pd(p)); }
+    void storeDoubles(double* p) const { _mm256_storeu_pd(p, v); }
+    // rows[s] lane l from columns[l][s], s = 0..3, and back rounded to float.
+    static void loadRows4(const std::array<float*, 4>& columns, Avx2Lanes (&rows)[4]) {
+        __m128 a = _mm_loadu_ps(columns[0]);
+        __m128 b = _mm_loadu_ps(columns[1]);
+        __m128 c = _mm_loadu_ps(columns[2]);
+        __m128 d = _mm_loadu_ps(columns[3]);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        rows[0] = Avx2Lanes(_mm256_cvtps_pd(a));
+        rows[1] = Avx2Lanes(_mm256_cvtps_pd(b));
+        rows[2] = Avx2Lanes(_mm256_cvtps_pd(c));
+        rows[3] = Avx2Lanes(_mm256_cvtps_pd(d));
+    }
+    static void storeRows4(const Avx2Lanes (&rows)[4], const std::array<float*, 4>& columns) {
+        __m128 a = _mm256_cvtpd_ps(rows[0].v);
+        __m128 b = _mm256_cvtpd_ps(rows[1].v);
+        __m128 c = _mm256_cvtpd_ps(rows[2].v);
+        __m128 d = _mm256_cvtpd_ps(rows[3].v);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(columns[0], a);
+        _mm_storeu_ps(columns[1], b);
+        _mm_storeu_ps(columns[2], c);
+        _mm_storeu_ps(columns[3], d);
     }
     template <int L>
     double lane() const {
@@ -48,13 +68,6 @@ public:
             return _mm_cvtsd_f64(half);
         else
             return _mm_cvtsd_f64(_mm_unpackhi_pd(half, half));
-    }
-    // The lanes whose bit is set in Mask negated.
-    template <unsigned Mask>
-    Avx2Lanes negated() const {
-        const __m256d signs = _mm256_set_pd((Mask & 8u) ? -0.0 : 0.0, (Mask & 4u) ? -0.0 : 0.0,
-                                            (Mask & 2u) ? -0.0 : 0.0, (Mask & 1u) ? -0.0 : 0.0);
-        return Avx2Lanes(_mm256_xor_pd(v, signs));
     }
 
     friend Avx2Lanes operator+(Avx2Lanes a, Avx2Lanes b) { return Avx2Lanes(_mm256_add_pd(a.v, b.v)); }

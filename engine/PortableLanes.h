@@ -9,7 +9,6 @@
 // auto-vectorizers: GCC 12 turns these lanes into vector code that leaves
 // out the rounding to float in stored() (seen at -O2 and -O3), which the
 // equivalence test catches.
-#include "engine/PortableTranspose.h"
 #include "engine/Stored.h"
 
 #include <array>
@@ -20,7 +19,6 @@ template <int N>
 class PortableLanes {
 public:
     static constexpr int kWidth = N;
-    using Transpose = PortableTranspose;
 
     PortableLanes() : d{} {}
     explicit PortableLanes(double x) { d.fill(x); }
@@ -31,51 +29,53 @@ public:
         r.d = {double(values)...};
         return r;
     }
-    // Lane l from *p[l].
+    // Lane l from *p[l], and back rounded to float.
     static PortableLanes load(const std::array<float*, N>& p) {
         PortableLanes r;
         for (int l = 0; l < N; ++l)
             r.d[l] = *p[l];
         return r;
     }
-    // Lane l from p[l]; with lane0, lane 0 from *lane0 instead.
-    static PortableLanes loadRow(const float* p) {
+    void store(const std::array<float*, N>& p) const {
+        for (int l = 0; l < N; ++l)
+            *p[l] = static_cast<float>(d[l]);
+    }
+    // Lane l from p[l], and back rounded to float.
+    static PortableLanes loadSpan(const float* p) {
         PortableLanes r;
         for (int l = 0; l < N; ++l)
             r.d[l] = p[l];
         return r;
     }
-    static PortableLanes loadRow(const float* p, const float* lane0) {
-        PortableLanes r = loadRow(p);
-        r.d[0] = *lane0;
-        return r;
-    }
-    // Lane l rounded to float into p[l]; with lane0, lane 0 also into *lane0.
-    void storeRow(float* p) const {
+    void storeSpan(float* p) const {
         for (int l = 0; l < N; ++l)
             p[l] = static_cast<float>(d[l]);
     }
-    void storeRow(float* p, float* lane0) const {
-        storeRow(p);
-        *lane0 = p[0];
+    // Lane l from p[l] and back, in double.
+    static PortableLanes loadDoubles(const double* p) {
+        PortableLanes r;
+        for (int l = 0; l < N; ++l)
+            r.d[l] = p[l];
+        return r;
+    }
+    void storeDoubles(double* p) const {
+        for (int l = 0; l < N; ++l)
+            p[l] = d[l];
+    }
+    // rows[s] lane l from columns[l][s], s = 0..3, and back rounded to float.
+    static void loadRows4(const std::array<float*, N>& columns, PortableLanes (&rows)[4]) {
+        for (int s = 0; s < 4; ++s)
+            for (int l = 0; l < N; ++l)
+                rows[s].d[l] = columns[l][s];
+    }
+    static void storeRows4(const PortableLanes (&rows)[4], const std::array<float*, N>& columns) {
+        for (int s = 0; s < 4; ++s)
+            for (int l = 0; l < N; ++l)
+                columns[l][s] = static_cast<float>(rows[s].d[l]);
     }
     template <int L>
     double lane() const {
         return d[L];
-    }
-    // Lane L in every lane.
-    template <int L>
-    PortableLanes splat() const {
-        return PortableLanes(d[L]);
-    }
-    // The lanes whose bit is set in Mask negated.
-    template <unsigned Mask>
-    PortableLanes negated() const {
-        PortableLanes r = *this;
-        for (int l = 0; l < N; ++l)
-            if ((Mask >> l) & 1u)
-                r.d[l] = -r.d[l];
-        return r;
     }
 
     friend PortableLanes operator+(PortableLanes a, const PortableLanes& b) {

@@ -10,6 +10,7 @@
 #include "engine/ResonantFilter.h"
 #include "params/ParameterIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +51,13 @@ public:
 
     // Kick contribution of one sample, in double; advances the playback.
     double kickContribution() { return kickContribution(kickGain, kickPosition, kickStep); }
+    // False: every contribution is 0 until a parameter change.
+    bool kickIsPlaying() const { return kickIsPlaying(kickGain, kickPosition); }
+    static bool kickIsPlaying(float gain, float position) {
+        return gain > 0.0f && position < float(kKickImpulseLength);
+    }
     static double kickContribution(float gain, float& position, float step) {
-        if (!(gain > 0.0f) || !(position < float(kKickImpulseLength)))
+        if (!kickIsPlaying(gain, position))
             return 0.0;
         position = static_cast<float>(double(step) + double(position));
         return double(gain) * kickValueAt(position);
@@ -65,7 +71,8 @@ public:
         const float hi = std::fabs(static_cast<float>(double(z) + 1.0));
         const float lo = std::fabs(static_cast<float>(double(z) - 1.0));
         const float c = static_cast<float>((double(hi) - double(lo)) * 0.5);
-        return c > 1.0f ? 1.0f : c < -1.0f ? -1.0f : c;
+        // min/max in this order keep a NaN, and leave no branch in a loop.
+        return std::max(std::min(c, 1.0f), -1.0f);
     }
 
     // The impulse interpolated at a position >= 0; 0 at or beyond the end.

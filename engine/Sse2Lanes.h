@@ -6,8 +6,6 @@
 // compiled for its own instruction set. Shared inline code compiled for AVX2
 // could otherwise be the copy the linker keeps for the baseline path.
 #include <array>
-#include "engine/SseTranspose.h"
-
 #include <emmintrin.h>
 
 namespace {
@@ -15,28 +13,45 @@ namespace {
 class Sse2Lanes {
 public:
     static constexpr int kWidth = 2;
-    using Transpose = SseTranspose;
 
     Sse2Lanes() : v(_mm_setzero_pd()) {}
     explicit Sse2Lanes(double x) : v(_mm_set1_pd(x)) {}
     static Sse2Lanes of(double l0, double l1) { return Sse2Lanes(_mm_set_pd(l1, l0)); }
-    // Lane l from *p[l].
+    // Lane l from *p[l], and back rounded to float.
     static Sse2Lanes load(const std::array<float*, 2>& p) {
         return Sse2Lanes(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(p[0]), _mm_load_ss(p[1]))));
     }
-    // Lane l from p[l]; with lane0, lane 0 from *lane0 instead.
-    static Sse2Lanes loadRow(const float* p) { return Sse2Lanes(_mm_cvtps_pd(loadTwo(p))); }
-    static Sse2Lanes loadRow(const float* p, const float* lane0) {
-        return Sse2Lanes(_mm_cvtps_pd(_mm_move_ss(loadTwo(p), _mm_load_ss(lane0))));
+    void store(const std::array<float*, 2>& p) const {
+        const __m128 f = _mm_cvtpd_ps(v);
+        _mm_store_ss(p[0], f);
+        _mm_store_ss(p[1], _mm_shuffle_ps(f, f, 1));
     }
-    // Lane l rounded to float into p[l]; with lane0, lane 0 also into *lane0.
-    void storeRow(float* p) const {
+    // Lane l from p[l], and back rounded to float.
+    static Sse2Lanes loadSpan(const float* p) {
+        return Sse2Lanes(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+    }
+    void storeSpan(float* p) const {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
     }
-    void storeRow(float* p, float* lane0) const {
-        const __m128 f = _mm_cvtpd_ps(v);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(f));
-        _mm_store_ss(lane0, f);
+    // Lane l from p[l] and back, in double.
+    static Sse2Lanes loadDoubles(const double* p) { return Sse2Lanes(_mm_loadu_pd(p)); }
+    void storeDoubles(double* p) const { _mm_storeu_pd(p, v); }
+    // rows[s] lane l from columns[l][s], s = 0..3, and back rounded to float.
+    static void loadRows4(const std::array<float*, 2>& columns, Sse2Lanes (&rows)[4]) {
+        const __m128 a = _mm_loadu_ps(columns[0]);
+        const __m128 b = _mm_loadu_ps(columns[1]);
+        const __m128 low = _mm_unpacklo_ps(a, b);
+        const __m128 high = _mm_unpackhi_ps(a, b);
+        rows[0] = Sse2Lanes(_mm_cvtps_pd(low));
+        rows[1] = Sse2Lanes(_mm_cvtps_pd(_mm_movehl_ps(low, low)));
+        rows[2] = Sse2Lanes(_mm_cvtps_pd(high));
+        rows[3] = Sse2Lanes(_mm_cvtps_pd(_mm_movehl_ps(high, high)));
+    }
+    static void storeRows4(const Sse2Lanes (&rows)[4], const std::array<float*, 2>& columns) {
+        const __m128 low = _mm_movelh_ps(_mm_cvtpd_ps(rows[0].v), _mm_cvtpd_ps(rows[1].v));
+        const __m128 high = _mm_movelh_ps(_mm_cvtpd_ps(rows[2].v), _mm_cvtpd_ps(rows[3].v));
+        _mm_storeu_ps(columns[0], _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(columns[1], _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
     }
     template <int L>
     double lane() const {
@@ -44,16 +59,6 @@ public:
             return _mm_cvtsd_f64(v);
         else
             return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v));
-    }
-    // Lane L in both lanes.
-    template <int L>
-    Sse2Lanes splat() const {
-        return Sse2Lanes(_mm_shuffle_pd(v, v, L == 0 ? 0 : 3));
-    }
-    // The lanes whose bit is set in Mask negated.
-    template <unsigned Mask>
-    Sse2Lanes negated() const {
-        return Sse2Lanes(_mm_xor_pd(v, _mm_set_pd((Mask & 2u) ? -0.0 : 0.0, (Mask & 1u) ? -0.0 : 0.0)));
     }
 
     friend Sse2Lanes operator+(Sse2Lanes a, Sse2Lanes b) { return Sse2Lanes(_mm_add_pd(a.v, b.v)); }
@@ -63,10 +68,6 @@ public:
 
 private:
     explicit Sse2Lanes(__m128d x) : v(x) {}
-
-    static __m128 loadTwo(const float* p) {
-        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-    }
 
     __m128d v;
 };
