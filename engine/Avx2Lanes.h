@@ -28,9 +28,9 @@ public:
     void store(const std::array<float*, 4>& p) const {
         const __m128 f = _mm256_cvtpd_ps(v);
         _mm_store_ss(p[0], f);
-        *reinterpret_cast<int*>(p[1]) = _mm_extract_ps(f, 1);
-        *reinterpret_cast<int*>(p[2]) = _mm_extract_ps(f, 2);
-        *reinterpret_cast<int*>(p[3]) = _mm_extract_ps(f, 3);
+        _mm_store_ss(p[1], _mm_shuffle_ps(f, f, 1));
+        _mm_store_ss(p[2], _mm_shuffle_ps(f, f, 2));
+        _mm_store_ss(p[3], _mm_shuffle_ps(f, f, 3));
     }
     // Lane l from p[l], and back rounded to float.
     static Avx2Lanes loadSpan(const float* p) { return Avx2Lanes(_mm256_cvtps_pd(_mm_loadu_ps(p))); }

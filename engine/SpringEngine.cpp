@@ -97,12 +97,10 @@ void SpringEngine::processTank(const float* in, float* out, std::int32_t frames)
         const std::int32_t m = std::min(kChunk, frames - start);
         // Separate loops, so that the compiler vectorizes all but the kick.
         // The input is kept: in and out may be the same buffer.
-#ifndef SKIP_IN
         for (std::int32_t i = 0; i < m; ++i) {
             input[i] = SpringTank::sanitized(in[start + i]);
             highPassIn[i] = static_cast<float>(0.5 * stored(double(input[i]) * inputGain));
         }
-#endif
         if (tank.kickIsPlaying()) {
             for (std::int32_t i = 0; i < m; ++i)
                 kick[i] = tank.kickContribution();
@@ -110,11 +108,11 @@ void SpringEngine::processTank(const float* in, float* out, std::int32_t frames)
             std::fill(kick, kick + m, 0.0);
         }
         kernel(tank, TankChunk{highPassIn, kick, lowPassOut, m});
-#ifndef SKIP_OUT
-        for (std::int32_t i = 0; i < m; ++i) {
-            const double c = SpringTank::scaledClip(lowPassOut[i]);
-            out[start + i] = SpringTank::sanitized(static_cast<float>(double(input[i]) * dryGain + wetGain * c));
-        }
-#endif
+        float* const clipped = lowPassOut;
+        for (std::int32_t i = 0; i < m; ++i)
+            clipped[i] = SpringTank::scaledClip(lowPassOut[i]);
+        for (std::int32_t i = 0; i < m; ++i)
+            out[start + i] =
+                SpringTank::sanitized(static_cast<float>(double(input[i]) * dryGain + wetGain * double(clipped[i])));
     }
 }

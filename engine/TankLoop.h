@@ -15,16 +15,17 @@
 // start, so a sub-block runs in three passes:
 //  - bank sums: the sums of banks B, C and D for every sample, several
 //    samples per vector, straight from the buffers;
-//  - the serial pass, one sample at a time: the four resonant filters, bank A
-//    and the inputs of banks B to D. Its cost is the latency of the filters'
-//    recursion; the two timbre filters form one pair of lanes and the input
+//  - the serial pass, one sample at a time: the four resonant filters and
+//    bank A. Its cost is the latency of the filters' recursion: the two
+//    timbre filters form one pair of lanes, one sample ahead, and the input
 //    high-pass and output low-pass another, two independent chains that the
 //    processor overlaps;
-//  - the combs of banks B to D, Lanes::kWidth units of one bank per vector,
-//    four samples at a time (moved between buffers and vectors with
-//    transposes).
-// Splitting them keeps the serial pass short, so that the processor can run
-// its chains at their latency, and lets the combs run at full throughput.
+//  - the combs of banks B to D: their inputs several samples per vector, then
+//    Lanes::kWidth units of one bank per vector, four samples at a time
+//    (moved between buffers and vectors with transposes).
+// Kept apart, the serial pass is short enough for the processor to run its
+// chains at their latency, and the combs run at the rate their own damping
+// recursion allows. (Interleaving the two measured slower.)
 #include "engine/DelayUnit.h"
 #include "engine/ResonantFilter.h"
 #include "engine/SpringTank.h"
@@ -66,19 +67,15 @@ public:
     explicit TankLoop(SpringTank& t) : tank(t) {}
 
     void run(const TankChunk& chunk) {
-#ifdef SKIP_ALL
-        return;
-#endif
         State state;
         load(state);
         for (std::int32_t done = 0; done < chunk.frames;) {
             const std::int32_t n = planSubBlock(chunk.frames - done);
-#ifndef SKIP_SUMS
             sumBanks(n);
-#endif
             if (done + n == chunk.frames)
                 recordLastOutputs(n - 1);
-            runPasses(state, chunk, done, n);
+            runSerial(state, chunk, done, n);
+            runCombs(state, chunk, done, n);
             for (int k = kBankA; k < kUnits; ++k)
                 at[k] = next[k];
             done += n;
@@ -225,19 +222,14 @@ private:
         return groups[K / kWidth].template lane<K % kWidth>();
     }
 
-    // The serial pass, then the combs.
-    void runPasses(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t n) {
-        // The timbre filters run one sample ahead of the rest, so that their
-        // recursion does not wait behind the work of the sample before.
+    // The serial pass over the sub-block's n samples (n >= 1). The timbre
+    // filters run one sample ahead of the rest, so that their recursion does
+    // not wait in line behind the work of the sample before.
+    void runSerial(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t n) {
         advanceTimbre(state, 0);
         for (std::int32_t i = 0; i + 1 < n; ++i)
             serialStep<true>(state, chunk, done, i);
         serialStep<false>(state, chunk, done, n - 1);
-        std::int32_t i = 0;
-        for (; i + 4 <= n; i += 4)
-            combBlock(state, chunk, done, i);
-        for (; i < n; ++i)
-            combSample(state, chunk, done, i);
     }
 
     [[gnu::always_inline]] void advanceTimbre(State& state, std::int32_t i) {
@@ -257,9 +249,9 @@ private:
 
         Lanes y[kAGroups];
         unrolled<kAGroups>([&](auto g) { y[g] = Lanes::load(ringOf<g>(state)); });
-        const double mA = stored(
-            alternatingSum(laneOfUnit<0>(y), laneOfUnit<1>(y), laneOfUnit<2>(y), laneOfUnit<3>(y)) *
-            state.dispersionDepth);
+        const double mA =
+            stored(alternatingSum(laneOfUnit<0>(y), laneOfUnit<1>(y), laneOfUnit<2>(y), laneOfUnit<3>(y)) *
+                   state.dispersionDepth);
         const double w = stored((0.5 * t2 + (mA + 0.5 * t1)) + double(bankSums[kD][i]));
 
         const double in = chunk.highPassIn[j];
@@ -306,6 +298,15 @@ private:
         (std::make_integer_sequence<int, kWidth>{});
     }
 
+    // The combs of banks B to D over the sub-block's n samples.
+    void runCombs(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t n) {
+        std::int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            combBlock(state, chunk, done, i);
+        for (; i < n; ++i)
+            combSample(state, chunk, done, i);
+    }
+
     // The combs of banks B to D at samples i..i + 3 of the sub-block.
     [[gnu::always_inline]] void combBlock(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t i) {
         double input[kCombBanks][4];
@@ -323,8 +324,8 @@ private:
             Lanes::loadRows4(columnsOf<g>(i), rows);
             for (int r = 0; r < 4; ++r) {
                 state.damp[s] = DelayUnit::damped(rows[r], state.damp[s], state.complement[s], state.pole[s]);
-                rows[r] = DelayUnit::recirculated(state.damp[s], state.feedback[s],
-                                                  Lanes(input[bankOfCombGroup(g)][r]));
+                rows[r] =
+                    DelayUnit::recirculated(state.damp[s], state.feedback[s], Lanes(input[bankOfCombGroup(g)][r]));
             }
             Lanes::storeRows4(rows, columnsOf<g>(i));
         });
