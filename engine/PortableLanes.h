@@ -21,12 +21,17 @@ public:
     static constexpr int kWidth = N;
 
     PortableLanes() : d{} {}
-    explicit PortableLanes(double x) { d.fill(x); }
+    explicit PortableLanes(double x) {
+        for (double& l : d)
+            l = x;
+    }
     template <typename... D>
     static PortableLanes of(D... values) {
         static_assert(sizeof...(D) == N);
         PortableLanes r;
-        r.d = {double(values)...};
+        const double list[N] = {double(values)...};
+        for (int l = 0; l < N; ++l)
+            r.d[l] = list[l];
         return r;
     }
     // Lane l from *p[l], and back rounded to float.
@@ -100,7 +105,9 @@ public:
     }
 
 private:
-    std::array<double, N> d;
+    // A plain array: with std::array, GCC 12 reports false out-of-bounds
+    // reads once it has merged the identical lane() of two widths.
+    double d[N];
 };
 
 }  // namespace

@@ -22,7 +22,7 @@
 //
 // Samples: the stages that need no tank state (input scaling, the kick, the
 // output clip and mix) run in passes over chunks of the block; the sample
-// loop in between (TankLoop: sub-blocks, lanes, look-ahead) runs on one of
+// loop in between (TankLoop: sub-blocks and their passes) runs on one of
 // the paths of TankKernel, portable, SSE2 or AVX2, picked once per engine.
 // Every stored value is computed with the same double operations, in the
 // same order, as in the sample-by-sample flow, so the result is bit for bit
