@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "host/AEffEditor.h"
+#include "editor/CPluginEditor.h"
 #include "params/ParameterInfo.h"
 #include "platform/ModulePath.h"
 #include "platform/UserConfigDir.h"
@@ -50,7 +50,8 @@ CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
     // The controller map starts from the table defaults; the file overrides them.
     midiMapFile.read(midiCcMap);
 
-    // Editor: created here and attached through setEditor.
+    // Attaches itself through setEditor, which also raises the editor flag.
+    pluginEditor = new (std::nothrow) CPluginEditor(this);
 
     resume();
 }
@@ -58,8 +59,11 @@ CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
 CPlugin::~CPlugin() {
     midiMapFile.write(midiCcMap);
 
-    delete editor;
-    setEditor(nullptr);
+    if (editor == pluginEditor) {
+        setEditor(nullptr);
+    }
+    delete pluginEditor;
+    pluginEditor = nullptr;
     engine.releaseBuffers();
 }
 
@@ -99,7 +103,9 @@ void CPlugin::setParameter(VstInt32 index, float value) {
     }
     currentProgram().values[index].store(value, std::memory_order_relaxed);
     engine.setParameter(index, value);
-    // Editor: told the new value here so that its control follows.
+    if (pluginEditor != nullptr) {
+        pluginEditor->setParameter(index, value);
+    }
 }
 
 float CPlugin::getParameter(VstInt32 index) {

@@ -12,6 +12,8 @@
 #include "params/MidiCcMap.h"
 #include "params/MidiMapFile.h"
 
+class CPluginEditor;
+
 class CPlugin : public AudioEffectX {
 public:
     static constexpr VstInt32 kNumPrograms = 1;
@@ -70,6 +72,9 @@ private:
 
     MidiCcMap midiCcMap;
     MidiMapFile midiMapFile;
+    // The panel, alive as long as this object; null if it could not be made.
+    // Set before the first resume and never changed, so any thread may read it.
+    CPluginEditor* pluginEditor = nullptr;
     SpringEngine engine;
     std::array<PluginProgram, kNumPrograms> programs;
 };

@@ -1,0 +1,95 @@
+// Values between the panel and the plug-in: user gestures set parameters and
+// show their text; changes from elsewhere move the knobs silently; the host
+// hears the gestures as begin and end edits.
+#include "gui/CControl.h"
+#include "gui/CFrame.h"
+#include "tests/editor/EditorFixture.h"
+
+namespace {
+
+using EditorValueTest = EditorFixture;
+
+TEST_F(EditorValueTest, UserChangesShowTheirValueText) {
+    struct Case {
+        ParameterIndex index;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kDecay, 0.5f, "8.50 Sec."},     {kDecay, 0.0f, "2.00 Sec."},      {kDecay, 1.0f, "15.00 Sec."},
+        {kOutputMix, 0.25f, " 75/ 25 %"}, {kOutputMix, 0.0f, "100/  0 %"},  {kOutputMix, 1.0f, "  0/100 %"},
+        {kInputVolume, 1.0f, "100.00 %"}, {kInputVolume, 0.05f, "5.00 %"}, {kTimbre, 0.5f, "50.00 %"},
+        {kLoPass, 0.0f, "0.00 %"},
+    };
+    openEditor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CControl* knob = editor().getControl(c.index);
+        knob->setValue(c.value);
+        editor().valueChanged(nullptr, knob);
+        EXPECT_EQ(valueText(), c.text);
+        EXPECT_EQ(plugin->getParameter(c.index), c.value);
+        EXPECT_TRUE(editor().isValueLabelShown());
+    }
+}
+
+TEST_F(EditorValueTest, KickAndSplashChangeNoParameterThroughTheListener) {
+    openEditor();
+    CControl* kick = editor().getControl(kKick);
+    kick->setValue(1.0f);
+    editor().valueChanged(nullptr, kick);
+    EXPECT_EQ(plugin->getParameter(kKick), 0.0f);
+    EXPECT_FALSE(editor().isValueLabelShown());
+}
+
+TEST_F(EditorValueTest, LinearDragOnDecay) {
+    openEditor();
+    // 200 pixels cover the range: 50 pixels up from 0.5 give 0.75.
+    headless.queueSteps({{320, 95, kLButton}, {320, 70, kLButton}, {320, 50, kLButton}, {320, 50, 0}});
+    headless.press(panelWindow(), 320, 100, kLButton);
+    EXPECT_EQ(plugin->getParameter(kDecay), 0.75f);
+    EXPECT_EQ(valueText(), "11.75 Sec.");
+    const std::vector<EditRequest> expected = {{true, kDecay}, {false, kDecay}};
+    EXPECT_EQ(EditorHost::edits(), expected);
+}
+
+TEST_F(EditorValueTest, CtrlClickRestoresTheMiddle) {
+    plugin->setParameter(kTimbre, 0.1f);
+    openEditor();
+    headless.press(panelWindow(), 240, 60, kLButton | kControl);
+    EXPECT_EQ(plugin->getParameter(kTimbre), 0.5f);
+    EXPECT_EQ(valueText(), "50.00 %");
+    const std::vector<EditRequest> expected = {{true, kTimbre}, {false, kTimbre}};
+    EXPECT_EQ(EditorHost::edits(), expected);
+}
+
+TEST_F(EditorValueTest, WheelStepsTheKnob) {
+    openEditor();
+    headless.wheel(panelWindow(), 420, 100, -1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(kDamp), 0.4f);
+    EXPECT_EQ(valueText(), "40.00 %");
+    const std::vector<EditRequest> expected = {{true, kDamp}, {false, kDamp}};
+    EXPECT_EQ(EditorHost::edits(), expected);
+}
+
+TEST_F(EditorValueTest, ChangesFromElsewhereMoveTheKnobsWithoutReadOut) {
+    openEditor();
+    plugin->setParameter(kHiPass, 0.3f);
+    VstMidiEvent event{};  // controller 27 drives LoPass
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(event);
+    event.midiData[0] = static_cast<char>(0xB0);
+    event.midiData[1] = 27;
+    event.midiData[2] = 127;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&event);
+    plugin->processEvents(&list);
+    idle();
+    EXPECT_EQ(editor().getControl(kHiPass)->getValue(), 0.3f);
+    EXPECT_EQ(editor().getControl(kLoPass)->getValue(), 1.0f);
+    EXPECT_FALSE(editor().isValueLabelShown());
+    EXPECT_TRUE(EditorHost::edits().empty());
+}
+
+}  // namespace
