@@ -13,8 +13,15 @@
 #include "gui/CTextLabel.h"
 #include "host/CPlugin.h"
 #include "params/ParameterInfo.h"
+#include "platform/WindowSystem.h"
 
 namespace {
+
+// The buttons and modifier keys at this moment, as a drawing context reads
+// them; the idle pass has no context to ask.
+std::int32_t currentMouseButtons() {
+    return platform::windowSystem().mouseButtons();
+}
 
 constexpr char kLearnPrompt[] = "Waiting for incoming MIDI data...";
 constexpr char kNoDescription[] = "";
@@ -232,7 +239,7 @@ void CPluginEditor::idle() {
         }
         overControl = true;
         showDescription(kParameterDescriptions[i]);
-        if (CDrawContext::getMouseButtons() == kRButton) {
+        if (currentMouseButtons() == kRButton) {
             runMidiPopup(i, where);
         }
         break;
@@ -251,7 +258,7 @@ void CPluginEditor::idle() {
     // Kick: a left press over the button kicks once, with a strength from
     // where it was hit; anything else over the button re-arms it.
     if (frame != nullptr && controls[kKick]->hitTest(where, -1)) {
-        const std::int32_t buttons = CDrawContext::getMouseButtons();
+        const std::int32_t buttons = currentMouseButtons();
         if (buttons == kLButton) {
             const auto strength = static_cast<float>((where.h - kKickLeftEdge) * kKickStrengthPerPixel);
             if (plugin->getParameter(kKick) == 0.0f) {
