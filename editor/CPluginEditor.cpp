@@ -56,7 +56,7 @@ constexpr double kKickStrengthPerPixel = static_cast<double>(0.02f);
 constexpr std::int32_t kPopupEntryParameter = 0;
 constexpr std::int32_t kPopupEntryBinding = 1;
 constexpr std::int32_t kPopupEntryLearn = 3;
-constexpr std::int32_t kPopupStyle = k3DIn | kCheckStyle | kMultipleCheckStyle;
+constexpr std::int32_t kMidiMenuStyle = k3DIn | kCheckStyle | kMultipleCheckStyle;
 
 constexpr std::size_t kValueTextCapacity = 16;
 constexpr std::size_t kPopupTextCapacity = 64 + 16;
@@ -307,7 +307,7 @@ void CPluginEditor::runMidiPopup(std::int32_t index, const CPoint& where) {
 
     CFrame* menuFrame = frame;
     const CRect at(where.h, where.v, where.h, where.v);
-    popupMenu = new COptionMenu(at, this, kControlTagPopup, nullptr, nullptr, kPopupStyle);
+    popupMenu = new COptionMenu(at, this, kControlTagPopup, nullptr, nullptr, kMidiMenuStyle);
     popupMenu->setFont(kNormalFont);
     popupMenu->setFontColor(kWhiteCColor);
     popupMenu->setBackColor(kRedCColor);

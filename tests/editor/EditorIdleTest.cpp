@@ -2,6 +2,7 @@
 // the kick button's strength.
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
+#include "gui/CTextLabel.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace {
