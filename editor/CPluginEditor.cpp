@@ -37,10 +37,10 @@ struct KnobPlace {
     CRect rect;
 };
 constexpr KnobPlace kKnobPlaces[] = {
-    {kInputVolume, CRect(40, 20, 80, 60)},    {kHiPass, CRect(140, 20, 180, 60)},
-    {kLoPass, CRect(40, 80, 80, 120)},        {kOutputMix, CRect(140, 80, 180, 120)},
-    {kDispersion, CRect(300, 20, 340, 60)},   {kSpringTension, CRect(400, 20, 440, 60)},
-    {kDecay, CRect(300, 80, 340, 120)},       {kDamp, CRect(400, 80, 440, 120)},
+    {kInputVolume, CRect(40, 20, 80, 60)},  {kHiPass, CRect(140, 20, 180, 60)},
+    {kLoPass, CRect(40, 80, 80, 120)},      {kOutputMix, CRect(140, 80, 180, 120)},
+    {kDispersion, CRect(300, 20, 340, 60)}, {kSpringTension, CRect(400, 20, 440, 60)},
+    {kDecay, CRect(300, 80, 340, 120)},     {kDamp, CRect(400, 80, 440, 120)},
     {kTimbre, CRect(220, 40, 260, 80)},
 };
 constexpr CRect kKickRect(347, 82, 397, 130);

@@ -11,8 +11,8 @@
 namespace {
 
 // A PNG signature and a header chunk that promise a picture, then nothing.
-const std::uint8_t kTruncatedPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                      0,    0,   1,   0xE0, 0,   0,   0,    0xA0, 8, 6, 0, 0, 0, 0x12, 0x34, 0x56};
+const std::uint8_t kTruncatedPng[] = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H',  'D',  'R',
+                                      0,    0,   1,   0xE0, 0,    0,    0,    0xA0, 8, 6, 0, 0,  0,   0x12, 0x34, 0x56};
 const std::uint8_t kNotAPng[] = "not a picture at all";
 
 }  // namespace

@@ -38,8 +38,7 @@ protected:
 
     // A new plug-in whose map file lives in this test's folder.
     std::unique_ptr<CPlugin> makePlugin(const std::string& name = "Quorl");
-    VstIntPtr dispatch(CPlugin& target, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr);
+    VstIntPtr dispatch(CPlugin& target, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr);
 
     // Opens the editor of plugin in a fresh host window and paints it once.
     void openEditor();

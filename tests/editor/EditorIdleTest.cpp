@@ -20,7 +20,7 @@ TEST_F(EditorIdleTest, DescriptionFollowsThePointer) {
         {40, 60, "Input signal level"},                   // its bottom-left corner
         {81, 40, ""},                                     // one pixel further
         {372, 100, "Kick me!"},
-        {100, 150, ""},                                   // the empty strip at the bottom
+        {100, 150, ""},  // the empty strip at the bottom
         {240, 60, "Average timbre and sound colour"},
         {320, 90, "Total decay time"},
     };

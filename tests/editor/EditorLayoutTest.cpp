@@ -27,12 +27,18 @@ TEST_F(EditorLayoutTest, OpenBuildsTheTwelveChildrenInOrder) {
         CRect rect;
     };
     const Child expected[] = {
-        {"CAnimKnob", 0, CRect(40, 20, 80, 60)},       {"CAnimKnob", 6, CRect(140, 20, 180, 60)},
-        {"CAnimKnob", 7, CRect(40, 80, 80, 120)},      {"CAnimKnob", 8, CRect(140, 80, 180, 120)},
-        {"CAnimKnob", 3, CRect(300, 20, 340, 60)},     {"CAnimKnob", 4, CRect(400, 20, 440, 60)},
-        {"CAnimKnob", 1, CRect(300, 80, 340, 120)},    {"CAnimKnob", 2, CRect(400, 80, 440, 120)},
-        {"CAnimKnob", 5, CRect(220, 40, 260, 80)},     {"CKickButton", 9, CRect(347, 82, 397, 130)},
-        {"CSplashScreen", 1002, CRect(188, 105, 288, 135)}, {"CTextLabel", 0, CRect(5, 0, 265, 18)},
+        {"CAnimKnob", 0, CRect(40, 20, 80, 60)},
+        {"CAnimKnob", 6, CRect(140, 20, 180, 60)},
+        {"CAnimKnob", 7, CRect(40, 80, 80, 120)},
+        {"CAnimKnob", 8, CRect(140, 80, 180, 120)},
+        {"CAnimKnob", 3, CRect(300, 20, 340, 60)},
+        {"CAnimKnob", 4, CRect(400, 20, 440, 60)},
+        {"CAnimKnob", 1, CRect(300, 80, 340, 120)},
+        {"CAnimKnob", 2, CRect(400, 80, 440, 120)},
+        {"CAnimKnob", 5, CRect(220, 40, 260, 80)},
+        {"CKickButton", 9, CRect(347, 82, 397, 130)},
+        {"CSplashScreen", 1002, CRect(188, 105, 288, 135)},
+        {"CTextLabel", 0, CRect(5, 0, 265, 18)},
     };
     plugin->setParameter(kDecay, 0.25f);
     openEditor();

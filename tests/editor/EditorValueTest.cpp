@@ -16,8 +16,8 @@ TEST_F(EditorValueTest, UserChangesShowTheirValueText) {
         const char* text;
     };
     const Case cases[] = {
-        {kDecay, 0.5f, "8.50 Sec."},     {kDecay, 0.0f, "2.00 Sec."},      {kDecay, 1.0f, "15.00 Sec."},
-        {kOutputMix, 0.25f, " 75/ 25 %"}, {kOutputMix, 0.0f, "100/  0 %"},  {kOutputMix, 1.0f, "  0/100 %"},
+        {kDecay, 0.5f, "8.50 Sec."},      {kDecay, 0.0f, "2.00 Sec."},     {kDecay, 1.0f, "15.00 Sec."},
+        {kOutputMix, 0.25f, " 75/ 25 %"}, {kOutputMix, 0.0f, "100/  0 %"}, {kOutputMix, 1.0f, "  0/100 %"},
         {kInputVolume, 1.0f, "100.00 %"}, {kInputVolume, 0.05f, "5.00 %"}, {kTimbre, 0.5f, "50.00 %"},
         {kLoPass, 0.0f, "0.00 %"},
     };
