@@ -48,7 +48,8 @@ TEST_F(EditorFaultTest, HostDestroysItsWindowBeforeClosing) {
 
 TEST_F(EditorFaultTest, HostThatNeverIdlesStillGetsWorkingGestures) {
     openEditor();
-    headless.queueSteps({{320, 90, kLButton}, {320, 90, 0}});
+    // The frame reads the buttons of the press itself before the knob polls.
+    headless.queueSteps({{320, 100, kLButton}, {320, 90, kLButton}, {320, 90, 0}});
     headless.press(panelWindow(), 320, 100, kLButton);
     EXPECT_EQ(plugin->getParameter(kDecay), 0.55f);
     closeEditor();
