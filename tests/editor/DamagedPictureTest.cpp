@@ -48,7 +48,7 @@ TEST_F(DamagedPictureTest, PanelStaysUsable) {
     ASSERT_EQ(frame()->getNbViews(), 12);
     pointAt(320, 100);
     idle(3);
-    headless.queueSteps({{320, 80, kLButton}, {320, 80, 0}});
+    headless.queueSteps({{320, 100, kLButton}, {320, 80, kLButton}, {320, 80, 0}});
     headless.press(panelWindow(), 320, 100, kLButton);
     EXPECT_EQ(plugin->getParameter(kDecay), 0.6f);
     headless.press(panelWindow(), 238, 120, kLButton);  // the about picture, which is missing
