@@ -59,8 +59,11 @@ CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
 CPlugin::~CPlugin() {
     midiMapFile.write(midiCcMap);
 
-    if (editor == pluginEditor) {
-        setEditor(nullptr);
+    // The plug-in owns its panel, and an editor attached in its place too.
+    AEffEditor* const attached = editor;
+    setEditor(nullptr);
+    if (attached != pluginEditor) {
+        delete attached;
     }
     delete pluginEditor;
     pluginEditor = nullptr;

@@ -32,11 +32,13 @@ struct Scratch {
     std::array<unsigned char, 256> bytes;
 };
 
-// Opcodes that write into ptr, destroy the instance or need a real record
-// behind ptr; each has its own test below.
+// Opcodes that write into ptr, destroy the instance, need a real record
+// behind ptr or take ptr for a window; each has its own test below.
 bool sweptSeparately(VstInt32 opcode) {
     switch (opcode) {
         case effClose:
+        case effEditGetRect:
+        case effEditOpen:
         case effSetProgramName:
         case effGetProgramName:
         case effGetParamLabel:
@@ -69,6 +71,7 @@ TEST_F(DispatcherTest, EveryOtherOpcodeAnswersItsDefault) {
         {effGetCurrentMidiProgram, -1},
         {effSetTotalSampleToProcess, kValue},
         {effGetNumMidiInputChannels, 1},
+        {effSetEditKnobMode, 1},
     };
     std::vector<VstInt32> opcodes = {INT_MIN, -100, -2, -1, 1000, INT_MAX};
     for (VstInt32 opcode = 0; opcode < 128; ++opcode) {
@@ -85,6 +88,21 @@ TEST_F(DispatcherTest, EveryOtherOpcodeAnswersItsDefault) {
         EXPECT_TRUE(scratch.untouched()) << "opcode " << opcode << " wrote into ptr";
     }
     EXPECT_EQ(RecordingHost::count(audioMasterAutomate), 0);
+}
+
+TEST_F(DispatcherTest, EditorRequestsReachThePanel) {
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 160);
+    EXPECT_EQ(rect->right, 480);
+    // Without a parent window the panel is built but shows nowhere.
+    EXPECT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 1);
+    EXPECT_EQ(dispatch(effEditIdle), 0);
+    EXPECT_EQ(dispatch(effEditClose), 0);
+    EXPECT_EQ(dispatch(effEditIdle), 0);
 }
 
 TEST_F(DispatcherTest, EveryParameterCanBeAutomated) {
@@ -151,7 +169,7 @@ TEST_F(DispatcherTest, NullBuffersAreNotTouched) {
         {effGetParamDisplay, 0},
         {effGetParamName, 0},
         {effEditGetRect, 0},
-        {effEditOpen, 0},
+        {effEditOpen, 1},  // a panel without a window
         {effGetChunk, 0},
         {effSetChunk, 0},
         {effProcessEvents, 1},

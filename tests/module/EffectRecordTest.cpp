@@ -19,8 +19,7 @@ TEST_F(EffectRecordTest, FieldsAfterCreation) {
     EXPECT_EQ(effect->numParams, 10);
     EXPECT_EQ(effect->numInputs, 1);
     EXPECT_EQ(effect->numOutputs, 1);
-    // No editor yet: only replacing and no-sound-in-stop.
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsNoSoundInStop);
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsNoSoundInStop);
     EXPECT_EQ(effect->resvd1, 0);
     EXPECT_EQ(effect->resvd2, 0);
     EXPECT_EQ(effect->initialDelay, 0);

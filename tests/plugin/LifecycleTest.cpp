@@ -41,7 +41,7 @@ TEST_F(LifecycleTest, ReadyAfterConstruction) {
     EXPECT_EQ(plugin->getParameter(kKick), 0.0f);
     EXPECT_EQ(RecordingHost::count(audioMasterWantMidi), 1);
     EXPECT_EQ(RecordingHost::count(audioMasterAutomate), 0);
-    EXPECT_EQ(plugin->getEditor(), nullptr);
+    EXPECT_NE(plugin->getEditor(), nullptr);
 }
 
 TEST_F(LifecycleTest, EveryResumeRequestsMidiOnce) {
