@@ -1,11 +1,12 @@
 // The editor's costs on the user-interface thread, in a headless window:
-// an idle pass with nothing changing, a pass that moves one knob, and
-// opening plus closing the panel.
+// an idle pass with nothing changing, a pass that moves one knob, one turn of
+// a knob drag with the area it repaints, and opening plus closing the panel.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "editor/CPluginEditor.h"
+#include "gui/CControl.h"
 #include "gui/CFrame.h"
 #include "host/CPlugin.h"
 #include "params/MidiMapFile.h"
@@ -59,15 +60,60 @@ void BM_IdleOneKnobMoved(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleOneKnobMoved);
 
-void BM_OpenAndClose(benchmark::State& state) {
+// The pixels the next repaint draws: the frame's dirty children.
+double dirtyArea(CFrame& frame) {
+    double area = 0.0;
+    for (std::int32_t i = 0; i < frame.getNbViews(); ++i) {
+        CView* view = frame.getView(i);
+        if (view->isDirty()) {
+            CRect rect;
+            view->getViewSize(rect);
+            area += static_cast<double>(rect.getWidth()) * rect.getHeight();
+        }
+    }
+    return area;
+}
+
+// What one turn of a knob's drag loop does (a new value, the listener, then
+// the idle pass that repaints), and the area that pass repaints.
+void BM_KnobDragTurn(benchmark::State& state) {
     OpenPanel panel;
+    auto* editor = static_cast<CPluginEditor*>(panel.plugin->getEditor());
+    CFrame& frame = *editor->getFrame();
+    CControl* knob = editor->getControl(kDecay);
+    float value = 0.0f;
+    double repainted = 0.0;
     for (auto _ : state) {
+        value = value >= 1.0f ? 0.0f : value + 0.01f;
+        knob->setValue(value);
+        editor->valueChanged(nullptr, knob);
+        repainted += dirtyArea(frame);
+        panel.idle();
+    }
+    state.counters["repainted_px"] = benchmark::Counter(repainted, benchmark::Counter::kAvgIterations);
+    CRect size;
+    frame.getViewSize(size);
+    state.counters["panel_px"] = static_cast<double>(size.getWidth()) * size.getHeight();
+}
+BENCHMARK(BM_KnobDragTurn);
+
+// Opening: the pictures decoded, the panel built, the window made; with the
+// argument 1 also the first paint of the whole panel, which is what a host
+// waits for from the open request to the panel on the screen.
+void BM_Open(benchmark::State& state) {
+    OpenPanel panel;
+    const bool paint = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
         panel.plugin->dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+        state.ResumeTiming();
         panel.plugin->dispatcher(effEditOpen, 0, 0, panel.host, 0.0f);
-        panel.headless.expose(panel.headless.childOf(panel.host));
+        if (paint) {
+            panel.headless.expose(panel.headless.childOf(panel.host));
+        }
     }
 }
-BENCHMARK(BM_OpenAndClose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

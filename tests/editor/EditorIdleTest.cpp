@@ -4,6 +4,7 @@
 #include "gui/CFrame.h"
 #include "gui/CTextLabel.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/support/CountedAllocations.h"
 
 namespace {
 
@@ -107,12 +108,14 @@ TEST_F(EditorIdleTest, HeldKickKicksOnceAndModifiersDoNot) {
     EXPECT_EQ(plugin->getParameter(kKick), 0.5f) << "nothing resets Kick while the pointer is away";
 }
 
-TEST_F(EditorIdleTest, IdleWithNothingChangingLeavesThePanelClean) {
+TEST_F(EditorIdleTest, IdleWithNothingChangingDrawsAndAllocatesNothing) {
     openEditor();
     pointAt(320, 100);
     idle(2);
     EXPECT_FALSE(frame()->isDirty());
-    idle();
+    const long allocations = countedAllocations();
+    idle(10);
+    EXPECT_EQ(countedAllocations(), allocations);
     EXPECT_FALSE(frame()->isDirty());
     plugin->setParameter(kDecay, 0.9f);
     EXPECT_FALSE(frame()->isDirty()) << "nothing moves until the next pass";

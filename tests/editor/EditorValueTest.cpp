@@ -3,6 +3,7 @@
 // hears the gestures as begin and end edits.
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
+#include "gui/CTextLabel.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace {
@@ -30,6 +31,27 @@ TEST_F(EditorValueTest, UserChangesShowTheirValueText) {
         EXPECT_EQ(valueText(), c.text);
         EXPECT_EQ(plugin->getParameter(c.index), c.value);
         EXPECT_TRUE(editor().isValueLabelShown());
+    }
+}
+
+TEST_F(EditorValueTest, AKnobTurnRepaintsTheKnobAndTheReadOutOnly) {
+    openEditor();
+    idle();
+    CControl* knob = editor().getControl(kDecay);
+    // The first turn puts the read-out up, the second finds it there.
+    for (const float value : {0.6f, 0.7f}) {
+        SCOPED_TRACE(value);
+        knob->setValue(value);
+        editor().valueChanged(nullptr, knob);
+        std::vector<CView*> dirty;
+        for (std::int32_t i = 0; i < frame()->getNbViews(); ++i) {
+            if (frame()->getView(i)->isDirty()) {
+                dirty.push_back(frame()->getView(i));
+            }
+        }
+        EXPECT_EQ(dirty, (std::vector<CView*>{knob, editor().getValueLabel()}));
+        idle();
+        EXPECT_FALSE(frame()->isDirty());
     }
 }
 

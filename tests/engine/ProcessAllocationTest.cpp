@@ -5,70 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
-namespace {
-
-std::atomic<long> allocations{0};
-std::atomic<long long> allocatedBytes{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    allocatedBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/CountedAllocations.h"
 
 namespace {
 
 TEST(ProcessAllocation, TheEngineIsItsSixteenBuffersAndLittleElse) {
     auto engine = std::make_unique<SpringEngine>();
     EXPECT_LT(sizeof(SpringEngine), 2048u);
-    const long before = allocations.load();
-    const long long bytesBefore = allocatedBytes.load();
+    const long before = countedAllocations();
+    const long long bytesBefore = countedAllocationBytes();
     ASSERT_TRUE(engine->resume(48000.0f, 0));
-    EXPECT_EQ(allocations.load() - before, 16);
-    const long long bytes = allocatedBytes.load() - bytesBefore;
+    EXPECT_EQ(countedAllocations() - before, 16);
+    const long long bytes = countedAllocationBytes() - bytesBefore;
     EngineState state;
     engine->exportState(state);
     long long samples = 0;
@@ -87,7 +38,7 @@ TEST(ProcessAllocation, ProcessingAndParameterChangesAllocateNothing) {
         for (std::size_t i = 0; i < in.size(); ++i)
             in[i] = static_cast<float>(static_cast<int>(i * 7919 % 200) - 100) / 100.0f;
 
-        const long before = allocations.load();
+        const long before = countedAllocations();
         for (int block = 0; block < 200; ++block) {
             const std::int32_t index = block % 10;
             engine->setParameter(index, static_cast<float>(block % 7) / 6.0f);
@@ -96,7 +47,7 @@ TEST(ProcessAllocation, ProcessingAndParameterChangesAllocateNothing) {
             const std::int32_t frames = 1 + (block * 997) % 4096;
             engine->process(in.data(), block % 2 ? out.data() : in.data(), frames);
         }
-        EXPECT_EQ(allocations.load() - before, 0) << pathName(path);
+        EXPECT_EQ(countedAllocations() - before, 0) << pathName(path);
     }
 }
 
