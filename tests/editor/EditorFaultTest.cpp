@@ -1,7 +1,6 @@
-// Hosts that misbehave: closing the editor while a drag runs, never idling,
-// and parameters changing fast on other threads while the panel is open.
-#include <atomic>
-#include <thread>
+// Hosts that misbehave: closing the editor while a drag runs, destroying its
+// window first, never idling. (Parameters changing on other threads while the
+// panel is open: the plug-in's four-thread MIDI test.)
 #include <vector>
 
 #include "gui/CControl.h"
@@ -54,55 +53,6 @@ TEST_F(EditorFaultTest, HostThatNeverIdlesStillGetsWorkingGestures) {
     EXPECT_EQ(plugin->getParameter(kDecay), 0.55f);
     closeEditor();
     EXPECT_EQ(headless.childWindowCount(), 0);
-}
-
-// Audio, MIDI and automation threads against an open panel that the
-// user-interface thread keeps idling; meant for the thread sanitizer build.
-TEST_F(EditorFaultTest, ParametersChangeFastOnOtherThreadsWhileOpen) {
-    openEditor();
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<float> block(256, 0.1f);
-        float* in = block.data();
-        float* out = block.data();
-        while (!stop.load(std::memory_order_relaxed)) {
-            plugin->processReplacing(&in, &out, 256);
-        }
-    });
-    std::thread midi([&] {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(event);
-        event.midiData[0] = static_cast<char>(0xB3);
-        VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<VstEvent*>(&event);
-        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-            event.midiData[1] = static_cast<char>(20 + i % 9);
-            event.midiData[2] = static_cast<char>(i % 128);
-            plugin->processEvents(&list);
-        }
-    });
-    std::thread automation([&] {
-        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-            plugin->setParameter(i % kNumParams, static_cast<float>(i % 101) / 100.0f);
-        }
-    });
-    for (int pass = 0; pass < 300; ++pass) {
-        pointAt(pass % 480, (pass * 7) % 160);
-        idle();
-        if (pass == 150) {
-            plugin->startMidiLearn(kDamp);
-        }
-    }
-    stop.store(true);
-    audio.join();
-    midi.join();
-    automation.join();
-
-    plugin->setParameter(kDecay, 0.125f);
-    idle();
-    EXPECT_EQ(editor().getControl(kDecay)->getValue(), 0.125f) << "the last value wins once the others stop";
 }
 
 }  // namespace

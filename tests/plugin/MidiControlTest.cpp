@@ -1,5 +1,6 @@
 // MIDI control of a whole plug-in: controller input, learn driven the way the
-// editor drives it, and bindings that outlive the instance in its map file.
+// editor drives it (and by the panel itself, beside the audio and MIDI
+// threads), and bindings that outlive the instance in its map file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "editor/CPluginEditor.h"
+#include "gui/CControl.h"
 #include "host/CPlugin.h"
+#include "platform/headless/HeadlessPopupMenu.h"
+#include "platform/headless/HeadlessWindowSystem.h"
 #include "tests/module/RecordingHost.h"
 #include "tests/plugin/EventList.h"
 #include "tests/params/TempFolder.h"
@@ -125,13 +130,28 @@ TEST_F(MidiControl, TheInstanceClosedLastDecidesTheFile) {
     EXPECT_EQ(makePlugin()->midiBinding(kDamp), 40);
 }
 
-// Audio on one thread, controllers on a second, the editor's learn, cancel
-// and clear on a third: run under ThreadSanitizer to prove the sharing sound.
-TEST_F(MidiControl, AudioMidiAndLearnOnThreeThreads) {
+// The module's window system replaced by a headless one for one test.
+struct HeadlessWindows {
+    HeadlessWindows() { platform::setWindowSystem(&system); }
+    ~HeadlessWindows() { platform::setWindowSystem(nullptr); }
+    platform::HeadlessWindowSystem system;
+};
+
+// Audio on one thread, controllers on a second, host automation on a third,
+// and the open panel on the user-interface thread: idle passes that follow the
+// pointer, and right presses whose menu starts, cancels or clears a learn.
+// Run under ThreadSanitizer to prove the sharing sound.
+TEST_F(MidiControl, AudioMidiAutomationAndTheOpenPanelOnFourThreads) {
+    HeadlessWindows windows;
+    platform::HeadlessPopupMenu popup;
     auto plugin = makePlugin();
+    const platform::NativeWindow host = windows.system.createHostWindow(480, 160);
+    ASSERT_EQ(plugin->dispatcher(effEditOpen, 0, 0, host, 0.0f), 1);
+    const platform::NativeWindow panel = windows.system.childOf(host);
+    windows.system.expose(panel);
+
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
-
     std::thread audio([&] {
         std::vector<float> buffer(256, 0.25f);
         float* channel = buffer.data();
@@ -153,31 +173,42 @@ TEST_F(MidiControl, AudioMidiAndLearnOnThreeThreads) {
             plugin->processEvents(const_cast<VstEvents*>(events.get()));
         }
     });
-    std::thread editor([&] {
-        for (int round = 0; !stop.load(std::memory_order_relaxed); ++round) {
-            const VstInt32 index = round % kNumParams;
-            plugin->startMidiLearn(index);
-            if (round % 3 == 0) {
-                plugin->cancelMidiLearn();
-            }
-            if (round % 5 == 0) {
-                plugin->clearMidiBinding((index + 1) % kNumParams);
-            }
-            (void)plugin->isMidiLearning();
-            (void)plugin->midiBinding(index);
-            std::this_thread::yield();
+    std::thread automation([&] {
+        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+            plugin->setParameter(i % kNumParams, static_cast<float>(i % 101) / 100.0f);
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    // Menu entries: 0 cancels a learn, 1 clears the binding, 3 starts a learn.
+    constexpr int kEntries[] = {3, 0, 3, 1};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int pass = 0; std::chrono::steady_clock::now() < end; ++pass) {
+        if (pass % 16 == 0) {
+            popup.releaseOver(kEntries[(pass / 16) % 4]);
+            windows.system.setPointerIn(panel, 300 + (pass / 16) % 2 * 100, 100);  // Decay or Damp
+            windows.system.setButtons(platform::kMouseRight);
+        } else {
+            windows.system.setPointerIn(panel, pass * 37 % 480, pass * 11 % 160);
+            windows.system.setButtons(0);
+        }
+        plugin->dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    }
     stop.store(true);
     audio.join();
     midi.join();
-    editor.join();
+    automation.join();
+
     EXPECT_GT(blocks.load(), 0);
+    EXPECT_GT(popup.popupCount(), 0);
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         const float value = plugin->getParameter(i);
         EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << i;
     }
+    plugin->setParameter(kDecay, 0.125f);
+    plugin->dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    auto* editor = static_cast<CPluginEditor*>(plugin->getEditor());
+    EXPECT_EQ(editor->getControl(kDecay)->getValue(), 0.125f) << "the last value wins once the others stop";
+    plugin.reset();
 }
 
 }  // namespace
