@@ -119,16 +119,16 @@ bool CPluginEditor::open(void* ptr) {
     releaseRetiredFrames();
     systemWindow = ptr;
 
+    // The knobs read the plug-in's values below; a change handed over from
+    // here on is applied at the next idle pass, even if the knob read it too.
+    for (auto& slot : pendingValues) {
+        slot.store(kNoPendingValue, std::memory_order_relaxed);
+    }
     const CRect size(0, 0, rect.right, rect.bottom);
     auto* newFrame = new CFrame(size, ptr, this);
     newFrame->setBackground(backgroundBitmap);
     buildPanel(newFrame);
     setKnobMode(kLinearMode);
-
-    // Values handed over before this point are already in the knobs.
-    for (auto& slot : pendingValues) {
-        slot.store(kNoPendingValue, std::memory_order_relaxed);
-    }
     frame = newFrame;
     return true;
 }
