@@ -229,6 +229,11 @@ private:
         advanceTimbre(state, 0);
         for (std::int32_t i = 0; i + 1 < n; ++i)
             serialStep<true>(state, chunk, done, i);
+        // Every unit steps once per sample, so the reads of a chunk's last
+        // sample are the units' last outputs.
+        if (done + n == chunk.frames)
+            for (int k = 0; k < kBankA; ++k)
+                tank.delayUnits[k].lastOutput = *state.ring[k];
         serialStep<false>(state, chunk, done, n - 1);
     }
 
@@ -266,14 +271,6 @@ private:
         });
         for (int k = 0; k < kBankA; ++k)
             state.ring[k] = state.ring[k] + 1 >= state.ringEnd[k] ? state.ringStart[k] : state.ring[k] + 1;
-        // Every unit steps once per sample, so the reads of a chunk's last
-        // sample are the units' last outputs.
-        if (j + 1 == chunk.frames)
-            unrolled<kAGroups>([&](auto g) {
-                unrolled<kWidth>([&](auto l) {
-                    tank.delayUnits[g * kWidth + l].lastOutput = static_cast<float>(y[g].template lane<l>());
-                });
-            });
 
         serialOut[kH][i] = h;
         serialOut[kMA][i] = mA;
