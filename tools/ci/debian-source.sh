@@ -54,13 +54,8 @@ EOF
 [ "$(id -u)" -eq 0 ] && echo 'APT::Sandbox::User "root";' >>"$apt_dir/apt.conf"
 export APT_CONFIG="$apt_dir/apt.conf"
 
-# The mirror and components this machine uses for the suite, as apt itself
-# resolved them (so .list and .sources files are both covered).
-sources=$(env -u APT_CONFIG apt-cache policy 2>/dev/null |
-          awk -v suite="$suite" '$2 ~ /^[a-z]+:\/\// && $3 ~ "^" suite "/" {
-                                   split($3, part, "/"); print "deb-src " $2 " " suite " " part[2] }' |
-          sort -u)
-[ -n "$sources" ] || fail "this machine has no configured mirror for suite $suite"
+sources=$(bash "$(dirname "${BASH_SOURCE[0]}")/debian-mirror.sh" "$suite" | sed 's/^/deb-src /')
+[ -n "$sources" ] || fail "no mirror to fetch it from"
 if [ "$(cat "$apt_dir/sources.list" 2>/dev/null)" != "$sources" ]; then
   printf '%s\n' "$sources" >"$apt_dir/sources.list"
   rm -f "$apt_dir"/lists/*_Sources* 2>/dev/null

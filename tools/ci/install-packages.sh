@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev x11-utils
   util-linux  # setpriv: tests of read-only folders run as an unprivileged user
   libcairo2-dev libfontconfig-dev fonts-liberation fonts-urw-base35
+  qemu-system-x86 debootstrap  # the emulated guest that runs the win32 tests
 )
 
 as_root() {

@@ -7,16 +7,18 @@
 #   bash tools/ci/test-all.sh linux win64  only these
 #
 # Windows presets run their tests under Wine inside one Xvfb session, with a
-# persistent wineserver per prefix (one prefix per build folder).
+# persistent wineserver per prefix (one prefix per build folder). Where this
+# kernel cannot run 32-bit programs, the win32 tests run in an emulated guest
+# that can (tools/ci/win32-guest.sh).
 set -u -o pipefail
 
 # Add presets here; each needs a configure, build and test preset of that name.
 PRESETS=(linux linux-asan linux-tsan linux-fuzz win32 win64)
 TEST_TIMEOUT=300
 JOBS=$(nproc 2>/dev/null || echo 2)
-# A kernel without 32-bit support cannot run 32-bit Wine; such a preset is
-# built but its tests are reported as skipped, unless this is set to 1.
-QUORL_REQUIRE_ALL_TESTS=${QUORL_REQUIRE_ALL_TESTS:-0}
+# The win32 tests not run at all (no 32-bit support and no way to make the
+# guest) fail the run, unless this is set to 1.
+QUORL_ALLOW_WIN32_SKIP=${QUORL_ALLOW_WIN32_SKIP:-0}
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$ROOT" || exit 1
@@ -30,7 +32,9 @@ needs_wine() {
 }
 
 if [ -z "${QUORL_CI_IN_XVFB:-}" ]; then
+  install_start=$SECONDS
   bash tools/ci/install-packages.sh || { echo "RESULT: FAILED (package installation)"; exit 1; }
+  export QUORL_CI_INSTALL_SECONDS=$((SECONDS - install_start))
   # Wine must see the same display for the whole run: start it once.
   if needs_wine && [ -z "${DISPLAY:-}" ]; then
     export QUORL_CI_IN_XVFB=1
@@ -39,15 +43,19 @@ if [ -z "${QUORL_CI_IN_XVFB:-}" ]; then
 fi
 
 SUMMARY=()
+TIMINGS=()
+[ -n "${QUORL_CI_INSTALL_SECONDS:-}" ] && TIMINGS+=("$(printf '%-34s %5s s' "packages" "$QUORL_CI_INSTALL_SECONDS")")
 FAILED=0
 WINESERVERS=()
 
-stop_wineservers() {
+stop_background_work() {
   for prefix in "${WINESERVERS[@]}"; do
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
   done
+  [ -n "${GUEST_IMAGE_PID:-}" ] && kill "$GUEST_IMAGE_PID" 2>/dev/null
+  return 0
 }
-trap stop_wineservers EXIT
+trap stop_background_work EXIT
 
 can_run_32bit() { /lib/ld-linux.so.2 --version >/dev/null 2>&1; }
 
@@ -84,6 +92,35 @@ start_wine() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || return 1
 }
 
+timing() {
+  TIMINGS+=("$(printf '%-34s %5s s' "$1" "$2")")
+}
+
+# Runs a step of a preset and notes its time: timed PRESET STEP COMMAND...
+timed() {
+  local preset=$1 step=$2 start=$SECONDS
+  shift 2
+  "$@"
+  local status=$?
+  timing "$preset $step" $((SECONDS - start))
+  return "$status"
+}
+
+# Adds the step times a guest log lists: guest_timings LOG LABEL_PREFIX
+guest_timings() {
+  local line label
+  while IFS= read -r line; do
+    label=${line#== time: win32 guest, }
+    timing "$2${label%: *}" "${line##*: }"
+  done < <(grep -E "^== time: win32 guest, " "$1" | sed 's/ s$//')
+}
+
+# The guest needs its tools and root (or sudo) to make its image.
+can_run_guest() {
+  command -v qemu-system-x86_64 >/dev/null && command -v debootstrap >/dev/null &&
+    { [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; }
+}
+
 record() {
   SUMMARY+=("$(printf '%-12s %-10s %s' "$1" "$2" "$3")")
   [ "$2" = FAIL ] && FAILED=1
@@ -93,7 +130,7 @@ record() {
 run_preset() {
   local preset=$1 start=$SECONDS
   echo "== $preset: configure"
-  if ! cmake --preset "$preset" >"build/ci-$preset-configure.log" 2>&1; then
+  if ! timed "$preset" configure cmake --preset "$preset" >"build/ci-$preset-configure.log" 2>&1; then
     cat "build/ci-$preset-configure.log"
     record "$preset" FAIL "configure (log: build/ci-$preset-configure.log)"
     return
@@ -115,7 +152,7 @@ run_preset() {
       ;;
   esac
   echo "== $preset: build ${targets[*]}"
-  if ! cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}" >"build/ci-$preset-build.log" 2>&1; then
+  if ! timed "$preset" build cmake --build --preset "$preset" -j "$JOBS" "${targets[@]}" >"build/ci-$preset-build.log" 2>&1; then
     grep -E -B2 -A6 "error|Error" "build/ci-$preset-build.log" | head -n 80
     record "$preset" FAIL "build (log: build/ci-$preset-build.log)"
     return
@@ -124,19 +161,44 @@ run_preset() {
     record "$preset" FAIL "module exports/imports"
     return
   fi
+  local log="build/ci-$preset-test.log" status
   if [ "$runnable" = 0 ]; then
-    local reason="module built and checked; tests built but not run: this kernel cannot run 32-bit programs"
-    if [ "$QUORL_REQUIRE_ALL_TESTS" = 1 ]; then
-      record "$preset" FAIL "$reason"
-    else
-      record "$preset" SKIP "$reason"
+    if ! can_run_guest; then
+      local reason="module built and checked; tests not run: this kernel cannot run 32-bit programs, and the guest needs qemu-system-x86, debootstrap and root"
+      if [ "$QUORL_ALLOW_WIN32_SKIP" = 1 ]; then
+        record "$preset" SKIP "$reason"
+      else
+        record "$preset" FAIL "$reason (QUORL_ALLOW_WIN32_SKIP=1 allows that)"
+      fi
+      return
     fi
-    return
+    if [ -n "$GUEST_IMAGE_PID" ]; then
+      local waited=$SECONDS
+      wait "$GUEST_IMAGE_PID"
+      status=$?
+      GUEST_IMAGE_PID=
+      timing "$preset waiting for the guest image" $((SECONDS - waited))
+      guest_timings "$GUEST_IMAGE_LOG" "$preset (background) "
+      if [ "$status" -ne 0 ]; then
+        tail -n 20 "$GUEST_IMAGE_LOG"
+        record "$preset" FAIL "the guest image could not be made (log: $GUEST_IMAGE_LOG)"
+        return
+      fi
+    fi
+    echo "== $preset: test in the 32-bit guest (log: $log)"
+    local guest_start=$SECONDS
+    bash tools/ci/win32-guest.sh >"$log" 2>&1
+    status=$?
+    grep -E "^== (guest|win32 guest)|tests passed|\*\*\*|^win32 guest:|FAILED" "$log"
+    guest_timings "$log" "$preset "
+    timing "$preset guest in all" $((SECONDS - guest_start))
+  else
+    echo "== $preset: test"
+    local test_start=$SECONDS
+    ctest --preset "$preset" --timeout "$TEST_TIMEOUT" -j "$JOBS" 2>&1 | tee "$log" | grep -E "tests passed|\*\*\*"
+    status=${PIPESTATUS[0]}
+    timing "$preset test" $((SECONDS - test_start))
   fi
-  echo "== $preset: test"
-  local log="build/ci-$preset-test.log"
-  ctest --preset "$preset" --timeout "$TEST_TIMEOUT" -j "$JOBS" 2>&1 | tee "$log" | grep -E "tests passed|\*\*\*"
-  local status=${PIPESTATUS[0]}
   local tally
   tally=$(grep -E "tests passed" "$log" | tail -n 1)
   if [ "$status" -ne 0 ]; then
@@ -150,11 +212,24 @@ run_preset() {
 
 mkdir -p build
 TOTAL_START=$SECONDS
+# Making the guest image is mostly downloading and unpacking: it runs beside
+# the other presets' builds, and the win32 tests wait for it.
+GUEST_IMAGE_PID=
+GUEST_IMAGE_LOG=build/ci-win32-guest-image.log
+for preset in "${PRESETS[@]}"; do
+  if [ "$preset" = win32 ] && ! can_run_32bit && can_run_guest; then
+    bash tools/ci/win32-guest.sh --image >"$GUEST_IMAGE_LOG" 2>&1 &
+    GUEST_IMAGE_PID=$!
+    echo "== win32: making or checking the guest image in the background (log: $GUEST_IMAGE_LOG)"
+  fi
+done
 for preset in "${PRESETS[@]}"; do
   run_preset "$preset"
 done
 
 echo
+echo "== time per step"
+printf '%s\n' "${TIMINGS[@]}"
 echo "== summary ($((SECONDS - TOTAL_START)) s)"
 printf '%s\n' "${SUMMARY[@]}"
 if [ "$FAILED" -ne 0 ]; then
