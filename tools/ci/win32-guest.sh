@@ -16,7 +16,11 @@
 # mirror this machine uses) and cached, keyed by its recipe, in
 #   QUORL_GUEST_CACHE    default /var/cache/quorl/win32-guest
 # Limits (seconds): QUORL_GUEST_BUILD_TIMEOUT for making the image (default
-# 2400), QUORL_GUEST_TIMEOUT for the test boot (default 1500).
+# 1500), QUORL_GUEST_TIMEOUT for the whole test boot (default 1500),
+# QUORL_GUEST_STEP_TIMEOUT for any one step of a boot other than ctest and the
+# Wine prefix (default 300: a guest that stops booting fails within minutes).
+# Under emulation every test takes about 30 times as long as on the host: a
+# test without a limit of its own gets QUORL_GUEST_TEST_TIMEOUT (default 1200).
 # QUORL_GUEST_MEMORY sets the guest's memory in MB (default 4096).
 # Needs root (or sudo) to make the image; one guest runs at a time per cache.
 set -u -o pipefail
@@ -24,10 +28,14 @@ set -u -o pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD=$ROOT/build/win32
 CACHE=${QUORL_GUEST_CACHE:-/var/cache/quorl/win32-guest}
-BUILD_TIMEOUT=${QUORL_GUEST_BUILD_TIMEOUT:-2400}
+BUILD_TIMEOUT=${QUORL_GUEST_BUILD_TIMEOUT:-1500}
 RUN_TIMEOUT=${QUORL_GUEST_TIMEOUT:-1500}
+STEP_TIMEOUT=${QUORL_GUEST_STEP_TIMEOUT:-300}
+TEST_TIMEOUT=${QUORL_GUEST_TEST_TIMEOUT:-1200}
 MEMORY=${QUORL_GUEST_MEMORY:-4096}
-TEST_TIMEOUT=300
+# Emulated processors beyond the host's cores only slow each other down.
+CPUS=$(nproc 2>/dev/null || echo 2)
+[ "$CPUS" -le 4 ] || CPUS=4
 SUITE=bookworm
 PREFIX_IN_IMAGE=/opt/quorl/wineprefix
 
@@ -123,7 +131,8 @@ mirror=$(bash "$ROOT/tools/ci/debian-mirror.sh" "$SUITE" | awk '$3 == "main" {pr
 as_root mkdir -p "$CACHE" || die "cannot create the cache folder $CACHE"
 as_root chmod 0755 "$CACHE"
 # One guest at a time: the emulation takes every core it is given.
-exec 8>>"$CACHE/.lock" 2>/dev/null || exec 8>"$(mktemp)"
+# (exec's redirections stay for the rest of the script: no 2> here.)
+exec 8>>"$CACHE/.lock" || die "cannot open $CACHE/.lock"
 if ! flock -n 8; then
   echo "== win32 guest: waiting for the other guest run to finish"
   flock -w "$((BUILD_TIMEOUT + RUN_TIMEOUT))" 8 || die "another guest run kept $CACHE/.lock too long"
@@ -133,20 +142,45 @@ fi
 JOB=$(mktemp -d /tmp/quorl-guest-job.XXXXXX) || die "cannot make a job folder"
 chmod 0777 "$JOB"
 
+# How long one step of a boot may take: the step names come from the jobs.
+step_limit() {
+  case "$1" in
+    ctest*) echo "$RUN_TIMEOUT" ;;
+    "creating the Wine prefix") echo "$((STEP_TIMEOUT * 3))" ;;
+    *) echo "$STEP_TIMEOUT" ;;
+  esac
+}
+
+# Stops the guest when its current step (the job writes it to the job share)
+# has run past its limit, and notes which step that was.
+watch_steps() {
+  local step changed limit pid
+  while sleep 5; do
+    step=$(cat "$JOB/step" 2>/dev/null) && changed=$(stat -c %Y "$JOB/step" 2>/dev/null) || continue
+    limit=$(step_limit "$step")
+    [ $(($(date +%s) - changed)) -gt "$limit" ] || continue
+    echo "the step '$step' did not finish within $limit s" >"$JOB/stuck"
+    pid=$(cat "$JOB/qemu.pid" 2>/dev/null) && as_root kill "$pid" 2>/dev/null
+    return 0
+  done
+}
+
 # Boots the image once. $1: the image folder, $2: limit in seconds,
 # $3: "snapshot" to throw away what the guest writes, $4: what to call the boot.
 boot() {
   local image=$1 limit=$2 mode=$3 what=$4 drive
   drive="file=$image/disk.img,if=virtio,format=raw"
   [ "$mode" = snapshot ] && drive+=",snapshot=on"
-  rm -f "$JOB/status" "$JOB/step"
+  rm -f "$JOB/status" "$JOB/step" "$JOB/stuck" "$JOB/qemu.pid"
   echo "booting (kernel and guest start-up)" >"$JOB/step"
   local run=()
   [ "$mode" = snapshot ] || run=(as_root)
+  watch_steps &
+  local watcher=$!
   # Without -smap: QEMU 7.2's emulated SMAP makes every 32-bit process oops.
   "${run[@]}" timeout -k 15 "$limit" qemu-system-x86_64 \
-    -machine q35 -accel tcg,thread=multi -cpu max,-smap -smp 2 -m "$MEMORY" \
-    -display none -monitor none -serial stdio -no-reboot -nic none \
+    -machine q35 -accel tcg,thread=multi -cpu max,-smap -smp "$CPUS" -m "$MEMORY" \
+    -display none -monitor none -serial stdio -no-reboot -nic none -pidfile "$JOB/qemu.pid" \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
     -append "root=/dev/vda rootfstype=ext4 rw console=ttyS0 quiet loglevel=3 panic=-1 init=/opt/quorl/guest-init" \
     -drive "$drive" \
@@ -154,6 +188,12 @@ boot() {
     -virtfs "local,path=$ROOT,mount_tag=quorlsrc,security_model=none" \
     </dev/null 2>&1 | sed -u 's/\r$//' | tee "$JOB/console.log"
   local qemu=${PIPESTATUS[0]}
+  kill "$watcher" 2>/dev/null
+  wait "$watcher" 2>/dev/null
+  if [ -s "$JOB/stuck" ]; then
+    echo "win32 guest: $what stopped: $(cat "$JOB/stuck")" >&2
+    return 124
+  fi
   if [ "$qemu" -eq 124 ] || [ "$qemu" -eq 137 ]; then
     echo "win32 guest: $what timed out after $limit s, during step: $(cat "$JOB/step" 2>/dev/null)" >&2
     return 124
@@ -345,7 +385,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
 step "ctest --preset win32"
 cd "$ROOT" || finish 1
-ctest --preset win32 --timeout $TEST_TIMEOUT -j 2 --output-log /quorl-job/ctest.log $CTEST_EXTRA</dev/null >/dev/console 2>&1
+ctest --preset win32 --timeout $TEST_TIMEOUT -j $CPUS --output-log /quorl-job/ctest.log $CTEST_EXTRA</dev/null >/dev/console 2>&1
 status=\$?
 host() {
   local name=\$1
