@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/OpenDisplay.h"
+
 #include <X11/Xproto.h>
 
 #include <unordered_map>
@@ -86,7 +88,7 @@ void dispatch(XEvent& event) {
 Display* X11Connection::acquire() {
     ConnectionState& s = state();
     if (s.users == 0) {
-        Display* display = XOpenDisplay(nullptr);
+        Display* display = platform::openDisplay();
         if (display == nullptr)
             return nullptr;
         s.display = display;

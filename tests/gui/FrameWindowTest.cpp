@@ -60,9 +60,12 @@ protected:
         for (int i = 0; i < turns; ++i)
             hostTurn(*effect, *parent);
     }
-    bool hostTurnsUntil(const std::function<bool()>& done) {
+    // Waits for what the window system delivers in its own time (a loaded
+    // machine may take many turns to expose a new window).
+    bool hostTurnsUntil(const std::function<bool()>& done) { return hostTurnsUntil(*effect, *parent, done); }
+    bool hostTurnsUntil(TestEffect& target, EditorWindow& window, const std::function<bool()>& done) {
         for (int i = 0; i < 1000 && !done(); ++i)
-            hostTurn(*effect, *parent);
+            hostTurn(target, window);
         return done();
     }
     std::vector<int> draws() {
@@ -86,6 +89,7 @@ TEST_F(RealWindow, PressesAndWheelTurnsArriveAsTheWindowSystemSendsThem) {
     hostTurns(5);
     native_input::press(frameWindow(), 60, 40, 1, 1);
     native_input::press(frameWindow(), 200, 30, 3, 2);
+    hostTurnsUntil([this] { return !editor().a->presses.empty() && !editor().c->presses.empty(); });
     hostTurns(2);
     ASSERT_EQ(editor().a->presses.size(), 1u);
     EXPECT_EQ(editor().a->presses[0].where, CPoint(60, 40));
@@ -110,12 +114,12 @@ TEST_F(RealWindow, PressesAndWheelTurnsArriveAsTheWindowSystemSendsThem) {
     std::vector<float> expected;
     for (const Turn& turn : turns) {
         native_input::wheel(frameWindow(), 60, 40, turn.delta);
-        hostTurns(1);
         expected.push_back(turn.distance);
 #if !defined(_WIN32)
         if (turn.delta == 240)
             expected.push_back(turn.distance);
 #endif
+        hostTurnsUntil([&] { return editor().a->wheels.size() >= expected.size(); });
     }
     EXPECT_EQ(editor().a->wheels, expected);
 #if !defined(_WIN32)
@@ -123,7 +127,7 @@ TEST_F(RealWindow, PressesAndWheelTurnsArriveAsTheWindowSystemSendsThem) {
     editor().a->axes.clear();
     native_input::press(frameWindow(), 60, 40, 6);
     native_input::press(frameWindow(), 60, 40, 7);
-    hostTurns(1);
+    hostTurnsUntil([this] { return editor().a->axes.size() >= 2; });
     EXPECT_EQ(editor().a->axes, (std::vector<int>{kMouseWheelAxisX, kMouseWheelAxisX}));
     EXPECT_EQ(editor().a->wheels.back(), 1.0f);
 #endif
@@ -159,8 +163,10 @@ TEST_F(RealWindow, TwoInstancesShareTheWindowSystemAndTheLastOneCleansUp) {
     EXPECT_NE(shared, nullptr);
     effect->dispatch(effEditClose);
     EXPECT_EQ(platform::X11Connection::display(), shared) << "kept for the second frame";
-    hostTurn(*second, secondParent);
-    EXPECT_GT(second->testEditor().e->draws, 0) << "the second frame still paints";
+    const int drawsBefore = second->testEditor().e->draws;
+    second->testEditor().e->setDirty(true);
+    EXPECT_TRUE(hostTurnsUntil(*second, secondParent, [&] { return second->testEditor().e->draws > drawsBefore; }))
+        << "the second frame still paints";
     second->dispatch(effEditClose);
     EXPECT_EQ(platform::X11Connection::display(), nullptr) << "closed with the last frame";
 #endif

@@ -1,5 +1,7 @@
 #include "tests/gui/NativeInput.h"
 
+#include "platform/x11/OpenDisplay.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -9,7 +11,7 @@ namespace native_input {
 namespace {
 
 Display* connection() {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = platform::openDisplay();
     return display;
 }
 

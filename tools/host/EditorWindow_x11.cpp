@@ -1,5 +1,7 @@
 #include "tools/host/EditorWindow.h"
 
+#include "platform/x11/OpenDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -43,7 +45,7 @@ EditorWindow::EditorWindow(int width, int height, bool visible, const char* titl
     : width_(std::clamp(width, 1, 8192)), height_(std::clamp(height, 1, 8192)) {
     if (!available())
         return;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = platform::openDisplay();
     if (display == nullptr)
         return;
     native_ = display;

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "ScreenGrab.h"
+#include "platform/x11/OpenDisplay.h"
 
 bool grabScreen(const char* path, int h, int v, int width, int height) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = platform::openDisplay();
     if (display == nullptr) {
         return false;
     }

@@ -5,10 +5,11 @@
 #include <thread>
 
 #include "TestHostWindow.h"
+#include "platform/x11/OpenDisplay.h"
 
 TestHostWindow::TestHostWindow(int screenH, int screenV, int width, int height) {
     // The host's own connection, apart from the module's.
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = platform::openDisplay();
     if (display == nullptr) {
         return;
     }
