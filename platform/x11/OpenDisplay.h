@@ -1,9 +1,9 @@
 #pragma once
-// XOpenDisplay fails at once with EAGAIN when the server's listen queue is
-// full, which happens on a busy server (many clients connecting at the same
-// moment, as under a test runner or a host scanning plug-ins). A short wait
-// and another try is what a user would do; a missing or refused display still
-// fails at the first attempt.
+// XOpenDisplay fails at once with EAGAIN while the server's listen queue is
+// full, and with ECONNRESET while the server resets (after its last client
+// left): both happen on busy or short-lived servers, as under a test runner.
+// A short wait and another try is what a user would do; a missing or refused
+// display still fails at the first attempt.
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -18,9 +18,9 @@ inline Display* openDisplay() {
         errno = 0;
         if (Display* display = XOpenDisplay(nullptr))
             return display;
-        if (errno != EAGAIN || attempt == kAttempts)
+        if ((errno != EAGAIN && errno != ECONNRESET) || attempt == kAttempts)
             return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

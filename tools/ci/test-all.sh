@@ -35,10 +35,12 @@ if [ -z "${QUORL_CI_IN_XVFB:-}" ]; then
   install_start=$SECONDS
   bash tools/ci/install-packages.sh || { echo "RESULT: FAILED (package installation)"; exit 1; }
   export QUORL_CI_INSTALL_SECONDS=$((SECONDS - install_start))
-  # Wine must see the same display for the whole run: start it once.
+  # Wine must see the same display for the whole run: start it once. Without
+  # -noreset the server resets whenever its last client leaves, and the
+  # connections tests make during a reset fail.
   if needs_wine && [ -z "${DISPLAY:-}" ]; then
     export QUORL_CI_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "${PRESETS[@]}"
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "${PRESETS[@]}"
   fi
 fi
 

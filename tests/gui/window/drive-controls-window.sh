@@ -27,7 +27,7 @@ shift 3
 runner=("$@")
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" ${screenshot:+--screenshot "$screenshot"} \
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" ${screenshot:+--screenshot "$screenshot"} \
     "$rounds" "$item_offset" "$program" "${runner[@]}"
 fi
 
