@@ -4,6 +4,7 @@
 #include "tools/host/CommandSupport.h"
 #include "tools/host/Commands.h"
 #include "tools/host/CrashGuard.h"
+#include "tools/host/EditControl.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/InterruptSignal.h"
 #include "tools/host/PngWriter.h"
@@ -27,6 +28,7 @@ struct EditOptions {
     std::string path;
     std::string screenshot;
     int afterMilliseconds = 1000;
+    bool control = false;
 };
 
 // 0 when the options are good, else the exit status after the message.
@@ -40,8 +42,10 @@ int parseOptions(const Arguments& args, EditOptions& options) {
             if (!parseInt(args[++i], options.afterMilliseconds) || options.afterMilliseconds < 0 ||
                 options.afterMilliseconds > 3600000)
                 return reportUsageError("--after needs a number of milliseconds from 0 to 3600000");
+        } else if (arg == "--control") {
+            options.control = true;
         } else if (arg.rfind("--", 0) == 0) {
-            return reportOptionError("edit", arg, {"--screenshot", "--after"});
+            return reportOptionError("edit", arg, {"--screenshot", "--after", "--control"});
         } else if (options.path.empty()) {
             options.path = arg;
         } else {
@@ -114,12 +118,17 @@ int runEdit(const Arguments& args) {
     std::fflush(stdout);
 
     setCrashStep("edit: idling the editor");
+    EditControl control(*plugin, window);
+    if (options.control)
+        control.start();
     int status = 0;
     const auto start = Clock::now();
     auto nextIdle = start;
     while (!window.closeRequested() && !interruptRequested()) {
         window.pumpMessages();
         plugin->dispatch(effEditIdle);
+        if (options.control && !control.poll())
+            break;
         if (!options.screenshot.empty() && millisecondsSince(start) >= options.afterMilliseconds) {
             window.pumpMessages();
             std::vector<std::uint32_t> pixels;

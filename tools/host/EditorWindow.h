@@ -28,6 +28,9 @@ public:
     // the editor's child window.
     bool capture(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
+    // Where the client area's top-left pixel is on the screen.
+    bool screenOrigin(int& x, int& y) const;
+
     // Whether windows can be made here at all (a display to connect to).
     static bool available();
 

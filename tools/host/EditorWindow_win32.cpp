@@ -137,3 +137,12 @@ bool EditorWindow::capture(std::vector<std::uint32_t>& pixels, int& width, int& 
     ReleaseDC(window, screen);
     return copied;
 }
+
+bool EditorWindow::screenOrigin(int& x, int& y) const {
+    POINT corner{0, 0};
+    if (handle_ == nullptr || ClientToScreen(static_cast<HWND>(handle_), &corner) == 0)
+        return false;
+    x = corner.x;
+    y = corner.y;
+    return true;
+}

@@ -140,3 +140,11 @@ bool EditorWindow::capture(std::vector<std::uint32_t>& pixels, int& width, int& 
     XDestroyImage(image);
     return true;
 }
+
+bool EditorWindow::screenOrigin(int& x, int& y) const {
+    if (handle_ == nullptr)
+        return false;
+    Display* display = displayOf(native_);
+    Window child = 0;
+    return XTranslateCoordinates(display, windowOf(handle_), DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}

@@ -47,7 +47,6 @@ void attachHostContext(AEffect* effect, HostContext* context) {
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {
-    (void)index;
     (void)value;
     (void)opt;
     HostContext& context = contextOf(effect);
@@ -81,12 +80,14 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 in
         case audioMasterGetLanguage:
             return kLanguageEnglish;
         case audioMasterBeginEdit:
-            context.beginEdits.fetch_add(1, std::memory_order_relaxed);
-            return 1;
         case audioMasterEndEdit:
-            context.endEdits.fetch_add(1, std::memory_order_relaxed);
-            return 1;
         case audioMasterIdle:
+            if (opcode != audioMasterIdle)
+                (opcode == audioMasterBeginEdit ? context.beginEdits : context.endEdits)
+                    .fetch_add(1, std::memory_order_relaxed);
+            if (context.requestObserver != nullptr)
+                context.requestObserver(context.observer, opcode, index);
+            return 1;
         case audioMasterUpdateDisplay:
             return 1;
         default:

@@ -14,6 +14,10 @@ struct HostContext {
     std::atomic<int> endEdits{0};
     std::atomic<int> automations{0};
     std::atomic<int> wantMidi{0};
+    // Told of the begin-edit, end-edit and idle requests, on the thread that
+    // sends them (the editor's); set while no editor is open.
+    void (*requestObserver)(void* observer, VstInt32 opcode, VstInt32 index) = nullptr;
+    void* observer = nullptr;
 };
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,

@@ -30,11 +30,14 @@ const CommandUsage kCommands[] = {
      "  ns per frame and multiple of real time, blocks of 512 at 44.1 kHz\n"
      "  --seconds S   audio to process per module (default 10)\n"},
     {"edit",
-     "usage: quorl-host edit MODULE [--screenshot FILE.png [--after MS]]\n"
+     "usage: quorl-host edit MODULE [--screenshot FILE.png [--after MS]] [--control]\n"
      "  shows the module's editor in a window while silence is processed, until the window\n"
      "  is closed or Ctrl-C\n"
      "  --screenshot FILE.png   save the window's pixels, then quit\n"
-     "  --after MS              when to save them (default 1000)\n"},
+     "  --after MS              when to save them (default 1000)\n"
+     "  --control               take commands on standard input, one a line, until quit or\n"
+     "                          its end: origin, get NAME, set NAME V, cc CONTROLLER V [CH],\n"
+     "                          pixel H V, probe L T R B, screenshot FILE.png, quit\n"},
 };
 
 }  // namespace
