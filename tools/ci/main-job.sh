@@ -22,3 +22,6 @@ echo
 echo "rendering the demo phrase with a kick at 1.2 s into out/quorl-demo.wav"
 build/main-job/tools/host/quorl-host render "$HOME/.vst/Quorl.so" --demo out/quorl-demo.wav \
   --set Decay=0.7 --at 1.2:Kick=0.8 --tail 2
+echo
+echo "to open the panel: build/main-job/tools/host/quorl-host edit $HOME/.vst/Quorl.so"
+echo "(or load Quorl from ~/.vst in REAPER, Ardour or Bitwig; the README tells how)"
