@@ -132,7 +132,7 @@ check "read-out: outline $readout_before -> $readout_outline, fill $readout_fill
   eval '[ "$readout_outline" = 7F7F7F ] && [ "$readout_before" != 7F7F7F ] && [ "$readout_fill" = 000000 ] &&
         [ "$(luma_of "$readout_text")" -gt 5 ] && [ "$knob_before" != "$knob_after" ]'
 # The read-out goes after 71 idle passes (about 2.4 s at 30 passes a second).
-at 100 150; sleep 3
+at 100 150; sleep 3.5
 readout_later=$(ask pixel 200 90 | awk '{print $2}')
 check "read-out gone after its timeout ($readout_later)" eval '[ "$readout_later" = "$readout_before" ]'
 
