@@ -88,6 +88,9 @@ ask() {
 value_of() { ask get "$1" | awk '{print $3}'; }
 settle() { sleep "${1:-$PAUSE}"; }
 at() { xdotool mousemove $((ORIGIN_X + $1)) $((ORIGIN_Y + $2)); }
+# A click as a hand makes it: the controls read the button when the press
+# message arrives, and a synthetic click is over by then.
+click() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
 probe_field() { ask probe "${@:2}" | sed -n "s/.*$1=\(-\{0,1\}[0-9A-F]*\).*/\1/p"; }
 luma_of() { local c=${1:-000000}; echo $(((0x${c:0:2} * 299 + 0x${c:2:2} * 587 + 0x${c:4:2} * 114) / 1000)); }
 near() { awk -v a="${1:-x}" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "x" && d < 0.0005) }'; }
@@ -139,7 +142,7 @@ check "read-out gone after its timeout ($readout_later)" eval '[ "$readout_later
 # --- Ctrl+click on Timbre (220, 40, 260, 80) restores 0.5 --------------------
 ask set Timbre 0.1 >/dev/null
 at 240 60; settle 0.2
-xdotool keydown ctrl click 1 keyup ctrl; settle
+xdotool keydown ctrl; click; xdotool keyup ctrl; settle
 timbre=$(value_of Timbre)
 check "Ctrl+click: Timbre $timbre" near "$timbre" 0.5
 
@@ -183,10 +186,10 @@ check "kick: $kick_held while held at h = 372, $kick_released after the release"
 at 100 150; settle
 panel_mean=$(probe_field mean 0 0 480 160)
 at 238 120; settle 0.2
-xdotool click 1; settle
+click; settle
 about_mean=$(probe_field mean 0 0 480 160)
 at 60 140; settle 0.2
-xdotool click 1; settle
+click; settle
 back_mean=$(probe_field mean 0 0 480 160)
 check "about picture: panel $panel_mean, about $about_mean, after $back_mean" \
   eval '[ "$(luma_of "$about_mean")" -lt $(($(luma_of "$panel_mean") - 40)) ] && [ "$back_mean" = "$panel_mean" ]'
@@ -195,7 +198,7 @@ check "about picture: panel $panel_mean, about $about_mean, after $back_mean" \
 ask quit >/dev/null
 wait "$HOST_PID"
 HOST_PID=
-check "map file at close: $(tr '\n' ' ' <"$MAP_FILE" 2>/dev/null || echo missing)" grep -qx 'Decay=7' "$MAP_FILE"
+check "map file at close: $(tr '\n' ' ' <"$MAP_FILE" 2>/dev/null || echo missing)" grep -q $'^Decay=7\r\\?$' "$MAP_FILE"
 
 echo "editor-e2e: $FAILURES failure(s)"
 [ "$FAILURES" -eq 0 ]
