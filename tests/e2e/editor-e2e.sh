@@ -103,6 +103,8 @@ if [ -z "${ORIGIN_Y:-}" ]; then
   cat "$WORK/host.err"
   exit 1
 fi
+# Keys go to the window with the focus; there is no window manager to give it.
+xdotool search --name '^quorl-host edit' windowfocus >/dev/null 2>&1
 settle 1
 
 # --- hover: the description line at the top left (5, 0, 265, 18) -----------
@@ -142,7 +144,7 @@ check "read-out gone after its timeout ($readout_later)" eval '[ "$readout_later
 # --- Ctrl+click on Timbre (220, 40, 260, 80) restores 0.5 --------------------
 ask set Timbre 0.1 >/dev/null
 at 240 60; settle 0.2
-xdotool keydown ctrl; click; xdotool keyup ctrl; settle
+xdotool keydown ctrl; sleep 0.2; click; sleep 0.2; xdotool keyup ctrl; settle
 timbre=$(value_of Timbre)
 check "Ctrl+click: Timbre $timbre" near "$timbre" 0.5
 
