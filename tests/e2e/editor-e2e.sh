@@ -42,7 +42,8 @@ MODULE_COPY="$WORK/$(basename "$MODULE")"
 MAP_FILE="${MODULE_COPY%.*}.dat"
 # Wine's windows and message loop are slower to follow the pointer.
 PAUSE=0.3
-[ "$WINE" = 1 ] && PAUSE=0.6
+HOLD=0.15
+[ "$WINE" = 1 ] && PAUSE=0.6 && HOLD=0.4
 
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { echo "ok: $*"; }
@@ -88,9 +89,10 @@ ask() {
 value_of() { ask get "$1" | awk '{print $3}'; }
 settle() { sleep "${1:-$PAUSE}"; }
 at() { xdotool mousemove $((ORIGIN_X + $1)) $((ORIGIN_Y + $2)); }
-# A click as a hand makes it: the controls read the button when the press
-# message arrives, and a synthetic click is over by then.
-click() { xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
+# A click held as a hand holds it: the controls read the button when the
+# press message arrives, and an instant synthetic click is over by then (on a
+# busy machine Wine takes a while to deliver the message).
+click() { xdotool mousedown 1; sleep "$HOLD"; xdotool mouseup 1; }
 probe_field() { ask probe "${@:2}" | sed -n "s/.*$1=\(-\{0,1\}[0-9A-F]*\).*/\1/p"; }
 luma_of() { local c=${1:-000000}; echo $(((0x${c:0:2} * 299 + 0x${c:2:2} * 587 + 0x${c:4:2} * 114) / 1000)); }
 near() { awk -v a="${1:-x}" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "x" && d < 0.0005) }'; }
