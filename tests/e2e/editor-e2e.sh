@@ -201,7 +201,9 @@ check "about picture: panel $panel_mean, about $about_mean, after $back_mean" \
 # --- closing writes the map file with the learned binding -------------------
 ask quit >/dev/null
 wait "$HOST_PID"
+host_status=$?
 HOST_PID=
+check "the host closed the panel and the instance and exited with $host_status" [ "$host_status" -eq 0 ]
 check "map file at close: $(tr '\n' ' ' <"$MAP_FILE" 2>/dev/null || echo missing)" grep -q $'^Decay=7\r\\?$' "$MAP_FILE"
 
 echo "editor-e2e: $FAILURES failure(s)"
