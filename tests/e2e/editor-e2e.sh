@@ -23,7 +23,7 @@ if [ -z "${QUORL_E2E_IN_XVFB:-}" ]; then
   export QUORL_E2E_IN_XVFB=1
   args=("$@")
   [ "$WINE" = 1 ] && args=(--wine "${args[@]}")
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "${args[@]}"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "${args[@]}"
 fi
 [ -n "${DISPLAY:-}" ] || { echo "editor-e2e: no display" >&2; exit 1; }
 
