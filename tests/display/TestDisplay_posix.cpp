@@ -87,9 +87,19 @@ bool startServer(std::string& reason) {
 
 }  // namespace
 
+// Always a server of this process's own, even when DISPLAY is set: tests run
+// side by side, and on a shared server their windows (all placed at the same
+// corner, with no window manager) overlap, which leaves the pixels of the
+// hidden parts undefined. It also keeps test windows off a desktop.
 bool ensureTestDisplay(std::string& reason) {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && display[0] != '\0')
-        return true;
-    return startServer(reason);
+    static int state = 0;  // 0 not tried, 1 have one, -1 none to be had
+    static std::string failure;
+    if (state == 0) {
+        const char* inherited = std::getenv("DISPLAY");
+        const bool canInherit = inherited != nullptr && inherited[0] != '\0';
+        state = startServer(failure) || canInherit ? 1 : -1;
+    }
+    if (state < 0)
+        reason = failure;
+    return state > 0;
 }
