@@ -90,7 +90,7 @@ constexpr std::int32_t kChunk = TankChunk::kMaxFrames;
 void SpringEngine::processTank(const float* in, float* out, std::int32_t frames) {
     float input[kChunk], highPassIn[kChunk], lowPassOut[kChunk];
     double kick[kChunk];
-    const double inputGain = tank.inputGain;
+    const float inputGain = tank.inputGain;
     const double dryGain = tank.dryGain;
     const double wetGain = tank.wetGain;
     for (std::int32_t start = 0; start < frames; start += kChunk) {
@@ -99,7 +99,8 @@ void SpringEngine::processTank(const float* in, float* out, std::int32_t frames)
         // The input is kept: in and out may be the same buffer.
         for (std::int32_t i = 0; i < m; ++i) {
             input[i] = SpringTank::sanitized(in[start + i]);
-            highPassIn[i] = static_cast<float>(0.5 * stored(double(input[i]) * inputGain));
+            // Single float operations, as exact as double ones (see scaledClip).
+            highPassIn[i] = input[i] * inputGain * 0.5f;
         }
         if (tank.kickIsPlaying()) {
             for (std::int32_t i = 0; i < m; ++i)

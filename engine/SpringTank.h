@@ -62,15 +62,18 @@ public:
         position = static_cast<float>(double(step) + double(position));
         return double(gain) * kickValueAt(position);
     }
-    // The output low-pass scaled by 0.1 and clipped to -1..1. The clip is
-    // (|z + 1| - |z - 1|) / 2 in single steps, which also sets tiny values to
-    // 0; for |z| near 2^24 and above its roundings no longer cancel (it can
-    // give 2), so the result is bounded once more.
+    // The output low-pass scaled by 0.1 and clipped to -1..1: the clip is
+    // (|z + 1| - |z - 1|) / 2, which also sets tiny values to 0; for |z| near
+    // 2^24 and above its roundings no longer cancel (it can give 2), so the
+    // result is bounded once more.
+    //
+    // Each step is one operation on floats, so working in float gives the
+    // same bits as working in double and rounding each step to float: a
+    // double holds more than twice a float's precision, and then rounding
+    // twice is the same as rounding once. It saves the conversions.
     static float scaledClip(float o) {
-        const float z = static_cast<float>(double(o) * double(0.1f));
-        const float hi = std::fabs(static_cast<float>(double(z) + 1.0));
-        const float lo = std::fabs(static_cast<float>(double(z) - 1.0));
-        const float c = static_cast<float>((double(hi) - double(lo)) * 0.5);
+        const float z = o * 0.1f;
+        const float c = (std::fabs(z + 1.0f) - std::fabs(z - 1.0f)) * 0.5f;
         // min/max in this order keep a NaN, and leave no branch in a loop.
         return std::max(std::min(c, 1.0f), -1.0f);
     }

@@ -22,7 +22,8 @@
 //    processor overlaps;
 //  - the combs of banks B to D: their inputs several samples per vector, then
 //    Lanes::kWidth units of one bank per vector, four samples at a time
-//    (moved between buffers and vectors with transposes).
+//    (moved between buffers and vectors with transposes), the groups of
+//    units side by side.
 // Kept apart, the serial pass is short enough for the processor to run its
 // chains at their latency, and the combs run at the rate their own damping
 // recursion allows. (Interleaving the two measured slower.)
@@ -196,9 +197,10 @@ private:
     // The sums of banks B, C and D for the sub-block's n samples.
     void sumBanks(std::int32_t n) {
         const auto sums = [&](auto read, auto write, std::int32_t i) {
-            write(bankSums[kB] + i, stored(alternatingSum(read(4, i), read(5, i), read(6, i), read(7, i))));
-            write(bankSums[kC] + i, stored(alternatingSum(read(8, i), read(9, i), read(10, i), read(11, i))));
-            write(bankSums[kD] + i, stored(bankDSum(read(12, i), read(13, i), read(14, i), read(15, i))));
+            // The write rounds to float.
+            write(bankSums[kB] + i, alternatingSum(read(4, i), read(5, i), read(6, i), read(7, i)));
+            write(bankSums[kC] + i, alternatingSum(read(8, i), read(9, i), read(10, i), read(11, i)));
+            write(bankSums[kD] + i, bankDSum(read(12, i), read(13, i), read(14, i), read(15, i)));
         };
         std::int32_t i = 0;
         for (; i + kWidth <= n; i += kWidth)
@@ -315,17 +317,19 @@ private:
             for (int b = 0; b < kCombBanks; ++b)
                 x[b].storeDoubles(input[b] + r);
         }
-        unrolled<kCombGroups>([&](auto g) {
-            constexpr int s = kAGroups + g;
-            Lanes rows[4];
-            Lanes::loadRows4(columnsOf<g>(i), rows);
-            for (int r = 0; r < 4; ++r) {
-                state.damp[s] = DelayUnit::damped(rows[r], state.damp[s], state.complement[s], state.pole[s]);
-                rows[r] =
+        // Sample by sample, each group in turn: the groups' damping
+        // recursions are independent, and side by side they overlap.
+        Lanes rows[kCombGroups][4];
+        unrolled<kCombGroups>([&](auto g) { Lanes::loadRows4(columnsOf<g>(i), rows[g]); });
+        for (int r = 0; r < 4; ++r) {
+            unrolled<kCombGroups>([&](auto g) {
+                constexpr int s = kAGroups + g;
+                state.damp[s] = DelayUnit::damped(rows[g][r], state.damp[s], state.complement[s], state.pole[s]);
+                rows[g][r] =
                     DelayUnit::recirculated(state.damp[s], state.feedback[s], Lanes(input[bankOfCombGroup(g)][r]));
-            }
-            Lanes::storeRows4(rows, columnsOf<g>(i));
-        });
+            });
+        }
+        unrolled<kCombGroups>([&](auto g) { Lanes::storeRows4(rows[g], columnsOf<g>(i)); });
     }
     // The same at sample i alone.
     void combSample(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t i) {

@@ -1,8 +1,11 @@
 #include "engine/SpringTank.h"
+#include "tests/engine/model/ReferenceSpringEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -24,6 +27,30 @@ TEST(ScaledClip, StaysWithinFullScaleWhereTheRoundingsNoLongerCancel) {
         ASSERT_LE(std::fabs(SpringTank::scaledClip(-o)), 1.0f) << o;
     }
     EXPECT_TRUE(std::isnan(SpringTank::scaledClip(std::numeric_limits<float>::infinity())));
+}
+
+// Checked in float, the clip must give the bits of the double-precision form
+// for every float there is (a sample of them in the slow sanitizer builds).
+TEST(ScaledClip, FloatFormMatchesTheDoubleFormForEveryInput) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+    constexpr std::uint64_t kStride = 251;
+#else
+    constexpr std::uint64_t kStride = 1;
+#endif
+    std::uint64_t mismatches = 0;
+    std::uint32_t first = 0;
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += kStride) {
+        const float o = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        const float shipped = SpringTank::scaledClip(o);
+        const float reference = ReferenceSpringEngine::scaledClip(o);
+        // NaN payloads may differ; the mix turns any NaN into silence.
+        const bool same = std::isnan(shipped) ? std::isnan(reference)
+                                              : std::bit_cast<std::uint32_t>(shipped) ==
+                                                    std::bit_cast<std::uint32_t>(reference);
+        if (!same && mismatches++ == 0)
+            first = static_cast<std::uint32_t>(bits);
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at bits 0x" << std::hex << first;
 }
 
 }  // namespace

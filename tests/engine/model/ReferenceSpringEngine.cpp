@@ -1,5 +1,8 @@
 #include "tests/engine/model/ReferenceSpringEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 float single(double v) {
@@ -7,6 +10,14 @@ float single(double v) {
 }
 
 }  // namespace
+
+float ReferenceSpringEngine::scaledClip(float o) {
+    const float z = single(double(o) * double(0.1f));
+    const float hi = std::fabs(single(double(z) + 1.0));
+    const float lo = std::fabs(single(double(z) - 1.0));
+    const float c = single((double(hi) - double(lo)) * 0.5);
+    return std::max(std::min(c, 1.0f), -1.0f);
+}
 
 void ReferenceSpringEngine::process(const float* in, float* out, std::int32_t frames) {
     for (std::int32_t i = 0; i < frames; ++i) {
@@ -46,6 +57,6 @@ float ReferenceSpringEngine::step(float in) {
 
     const float w = single((0.5 * t2 + (mA + 0.5 * t1)) + sD);
     const float o = t.outputLowPass.lowPass(w);
-    const float c = SpringTank::scaledClip(o);
+    const float c = scaledClip(o);
     return single(in * double(t.dryGain) + t.wetGain * double(c));
 }

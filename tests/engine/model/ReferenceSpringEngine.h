@@ -15,6 +15,9 @@ public:
     void process(const float* in, float* out, std::int32_t frames);
     void exportState(EngineState& state) const { tank.exportState(state); }
 
+    // The output stage, every step in double and rounded to float.
+    static float scaledClip(float o);
+
 private:
     float step(float in);
 
