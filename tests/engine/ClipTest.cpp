@@ -30,9 +30,11 @@ TEST(ScaledClip, StaysWithinFullScaleWhereTheRoundingsNoLongerCancel) {
 }
 
 // Checked in float, the clip must give the bits of the double-precision form
-// for every float there is (a sample of them in the slow sanitizer builds).
+// for every float there is: all of them in the optimized 64-bit build (about
+// ten seconds), every 251st in the sanitizer, debug and 32-bit builds (the
+// 32-bit one runs in an emulator), whose float arithmetic is the same SSE2.
 TEST(ScaledClip, FloatFormMatchesTheDoubleFormForEveryInput) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG) || !defined(__x86_64__)
     constexpr std::uint64_t kStride = 251;
 #else
     constexpr std::uint64_t kStride = 1;
