@@ -19,7 +19,9 @@
 //    bank A. Its cost is the latency of the filters' recursion: the two
 //    timbre filters form one pair of lanes, one sample ahead, and the input
 //    high-pass and output low-pass another, two independent chains that the
-//    processor overlaps;
+//    processor overlaps. The input high-pass depends on the input alone, so
+//    it runs two samples ahead of the low-pass in its pair: bank A's writes
+//    then find its output ready instead of waiting at the end of the chain;
 //  - the combs of banks B to D: their inputs several samples per vector, then
 //    Lanes::kWidth units of one bank per vector, four samples at a time
 //    (moved between buffers and vectors with transposes), the groups of
@@ -70,6 +72,8 @@ public:
     void run(const TankChunk& chunk) {
         State state;
         load(state);
+        for (std::int32_t j = 0; j < std::min(kHighPassLead, chunk.frames); ++j)
+            highPassAlone(state, chunk, j);
         for (std::int32_t done = 0; done < chunk.frames;) {
             const std::int32_t n = planSubBlock(chunk.frames - done);
             sumBanks(n);
@@ -94,7 +98,10 @@ private:
     static constexpr int kCombGroups = (kUnits - kBankA) / kWidth;
     static constexpr std::int32_t kMaxFrames = TankChunk::kMaxFrames;
     enum { kB, kC, kD, kCombBanks };
-    enum { kH, kMA, kT1, kT2, kSerialOutputs };
+    enum { kMA, kT1, kT2, kSerialOutputs };
+    // How many samples the input high-pass runs ahead of the output
+    // low-pass that shares its vector.
+    static constexpr std::int32_t kHighPassLead = 2;
 
     static constexpr int firstUnitOfCombGroup(int g) { return kBankA + g * kWidth; }
     static constexpr int bankOfCombGroup(int g) { return firstUnitOfCombGroup(g) / kPerBank - 1; }
@@ -229,14 +236,35 @@ private:
     // not wait in line behind the work of the sample before.
     void runSerial(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t n) {
         advanceTimbre(state, 0);
-        for (std::int32_t i = 0; i + 1 < n; ++i)
-            serialStep<true>(state, chunk, done, i);
+        // The high-pass leads until it reaches the end of the chunk.
+        const std::int32_t leading = std::clamp(chunk.frames - kHighPassLead - done, std::int32_t{0}, n - 1);
+        std::int32_t i = 0;
+        for (; i < leading; ++i)
+            serialStep<true, true>(state, chunk, done, i);
+        for (; i + 1 < n; ++i)
+            serialStep<true, false>(state, chunk, done, i);
         // Every unit steps once per sample, so the reads of a chunk's last
         // sample are the units' last outputs.
         if (done + n == chunk.frames)
             for (int k = 0; k < kBankA; ++k)
                 tank.delayUnits[k].lastOutput = *state.ring[k];
-        serialStep<false>(state, chunk, done, n - 1);
+        if (done + n - 1 + kHighPassLead < chunk.frames)
+            serialStep<false, true>(state, chunk, done, n - 1);
+        else
+            serialStep<false, false>(state, chunk, done, n - 1);
+    }
+
+    // The input high-pass alone at sample j of the chunk: the samples it
+    // leads by at the start of a chunk.
+    void highPassAlone(State& state, const TankChunk& chunk, std::int32_t j) {
+        double stage1 = state.edgeStage1.template lane<0>();
+        double stage2 = state.edgeStage2.template lane<0>();
+        const double in = chunk.highPassIn[j];
+        ResonantFilter::advance(stage1, stage2, in, state.edgeCutoff.template lane<0>(),
+                                state.edgeFeedback.template lane<0>());
+        state.edgeStage1 = Pair::of(stage1, state.edgeStage1.template lane<1>());
+        state.edgeStage2 = Pair::of(stage2, state.edgeStage2.template lane<1>());
+        highPassOut[j] = ResonantFilter::highPassOutput(in, stage2);
     }
 
     [[gnu::always_inline]] void advanceTimbre(State& state, std::int32_t i) {
@@ -245,8 +273,9 @@ private:
     }
 
     // Sample i of the sub-block (j of the chunk): the filters and bank A;
-    // with Ahead, the timbre filters at sample i + 1 too.
-    template <bool Ahead>
+    // with Ahead, the timbre filters at sample i + 1 too; with HighPassLeads,
+    // the input high-pass at sample j + kHighPassLead (else it stays).
+    template <bool Ahead, bool HighPassLeads>
     [[gnu::always_inline]] void serialStep(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t i) {
         const std::int32_t j = done + i;
         const double t1 = state.timbreStage2.template lane<0>();
@@ -261,11 +290,19 @@ private:
                    state.dispersionDepth);
         const double w = stored((0.5 * t2 + (mA + 0.5 * t1)) + double(bankSums[kD][i]));
 
-        const double in = chunk.highPassIn[j];
+        const double in = HighPassLeads ? double(chunk.highPassIn[j + kHighPassLead]) : 0.0;
+        const Pair stage1 = state.edgeStage1;
+        const Pair stage2 = state.edgeStage2;
         ResonantFilter::advance(state.edgeStage1, state.edgeStage2, Pair::of(in, w), state.edgeCutoff,
                                 state.edgeFeedback);
         chunk.lowPassOut[j] = static_cast<float>(state.edgeStage2.template lane<1>());
-        const double h = ResonantFilter::highPassOutput(in, state.edgeStage2.template lane<0>());
+        if constexpr (HighPassLeads) {
+            highPassOut[j + kHighPassLead] = ResonantFilter::highPassOutput(in, state.edgeStage2.template lane<0>());
+        } else {
+            state.edgeStage1 = Pair::of(stage1.template lane<0>(), state.edgeStage1.template lane<1>());
+            state.edgeStage2 = Pair::of(stage2.template lane<0>(), state.edgeStage2.template lane<1>());
+        }
+        const double h = highPassOut[j];
 
         unrolled<kAGroups>([&](auto g) {
             state.damp[g] = DelayUnit::damped(y[g], state.damp[g], state.complement[g], state.pole[g]);
@@ -274,7 +311,6 @@ private:
         for (int k = 0; k < kBankA; ++k)
             state.ring[k] = state.ring[k] + 1 >= state.ringEnd[k] ? state.ringStart[k] : state.ring[k] + 1;
 
-        serialOut[kH][i] = h;
         serialOut[kMA][i] = mA;
         serialOut[kT1][i] = t1;
         serialOut[kT2][i] = t2;
@@ -311,7 +347,7 @@ private:
         double input[kCombBanks][4];
         for (int r = 0; r < 4; r += kWidth) {
             Lanes x[kCombBanks];
-            bankInputs(Lanes::loadDoubles(serialOut[kH] + i + r), Lanes::loadDoubles(serialOut[kMA] + i + r),
+            bankInputs(Lanes::loadDoubles(highPassOut + done + i + r), Lanes::loadDoubles(serialOut[kMA] + i + r),
                        Lanes::loadDoubles(serialOut[kT1] + i + r), Lanes::loadDoubles(serialOut[kT2] + i + r),
                        Lanes::loadDoubles(chunk.kick + done + i + r), x);
             for (int b = 0; b < kCombBanks; ++b)
@@ -334,7 +370,7 @@ private:
     // The same at sample i alone.
     void combSample(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t i) {
         double input[kCombBanks];
-        bankInputs(serialOut[kH][i], serialOut[kMA][i], serialOut[kT1][i], serialOut[kT2][i], chunk.kick[done + i],
+        bankInputs(highPassOut[done + i], serialOut[kMA][i], serialOut[kT1][i], serialOut[kT2][i], chunk.kick[done + i],
                    input);
         unrolled<kCombGroups>([&](auto g) {
             constexpr int s = kAGroups + g;
@@ -364,6 +400,8 @@ private:
     // pass hands to the combs.
     float bankSums[kCombBanks][kMaxFrames];
     double serialOut[kSerialOutputs][kMaxFrames];
+    // The input high-pass's output per sample of the chunk.
+    double highPassOut[kMaxFrames];
 };
 
 }  // namespace
