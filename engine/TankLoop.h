@@ -236,8 +236,10 @@ private:
     // not wait in line behind the work of the sample before.
     void runSerial(State& state, const TankChunk& chunk, std::int32_t done, std::int32_t n) {
         advanceTimbre(state, 0);
-        // The high-pass leads until it reaches the end of the chunk.
-        const std::int32_t leading = std::clamp(chunk.frames - kHighPassLead - done, std::int32_t{0}, n - 1);
+        // The high-pass leads in the steps before leadEnd, until it reaches
+        // the end of the chunk.
+        const std::int32_t leadEnd = chunk.frames - kHighPassLead - done;
+        const std::int32_t leading = std::clamp(leadEnd, std::int32_t{0}, n - 1);
         std::int32_t i = 0;
         for (; i < leading; ++i)
             serialStep<true, true>(state, chunk, done, i);
@@ -248,7 +250,7 @@ private:
         if (done + n == chunk.frames)
             for (int k = 0; k < kBankA; ++k)
                 tank.delayUnits[k].lastOutput = *state.ring[k];
-        if (done + n - 1 + kHighPassLead < chunk.frames)
+        if (n - 1 < leadEnd)
             serialStep<false, true>(state, chunk, done, n - 1);
         else
             serialStep<false, false>(state, chunk, done, n - 1);
