@@ -226,6 +226,15 @@ void CPluginEditor::idle() {
         return;
     }
     ++busyDepth;
+    // Input the window system still holds goes first: a press must reach its
+    // control (and open its gesture) before this pass reacts to the button
+    // being down, on every window system and whatever the timing.
+    frame->deliverPendingInput();
+    if (frame == nullptr || !frame->isOpen()) {
+        --busyDepth;
+        releaseRetiredFrames();
+        return;
+    }
     CPoint where;
     frame->getCurrentLocation(where);
 
@@ -255,18 +264,8 @@ void CPluginEditor::idle() {
         frame->setDirty(true);
     }
 
-    // Kick: a left press over the button kicks once, with a strength from
-    // where it was hit; anything else over the button re-arms it.
-    if (frame != nullptr && controls[kKick]->hitTest(where, -1)) {
-        const std::int32_t buttons = currentMouseButtons();
-        if (buttons == kLButton) {
-            const auto strength = static_cast<float>((where.h - kKickLeftEdge) * kKickStrengthPerPixel);
-            if (plugin->getParameter(kKick) == 0.0f) {
-                plugin->setParameter(kKick, strength);
-            }
-        } else if (plugin->getParameter(kKick) != 0.0f) {
-            plugin->setParameter(kKick, 0.0f);
-        }
+    if (frame != nullptr) {
+        kickStep(where, true);
     }
 
     if (frame != nullptr) {
@@ -275,6 +274,26 @@ void CPluginEditor::idle() {
     }
     --busyDepth;
     releaseRetiredFrames();
+}
+
+void CPluginEditor::kickStep(const CPoint& where, bool mayKick) {
+    // Kick: a left press over the button kicks once, with a strength from
+    // where it was hit; anything else over the button re-arms it.
+    if (controls[kKick] == nullptr || !controls[kKick]->hitTest(where, -1)) {
+        return;
+    }
+    if (currentMouseButtons() == kLButton) {
+        // The button being down is not enough: until its press has reached
+        // the panel (a message still on its way), kicking here would hand the
+        // button a lit value before its gesture starts, and the gesture would
+        // then show the button dark while held.
+        if (mayKick && CFrame::isPressInProgress() && plugin->getParameter(kKick) == 0.0f) {
+            const auto strength = static_cast<float>((where.h - kKickLeftEdge) * kKickStrengthPerPixel);
+            plugin->setParameter(kKick, strength);
+        }
+    } else if (plugin->getParameter(kKick) != 0.0f) {
+        plugin->setParameter(kKick, 0.0f);
+    }
 }
 
 void CPluginEditor::showDescription(const char* text) {
@@ -370,6 +389,16 @@ void CPluginEditor::endEdit(VstInt32 index) {
     // The popup ends with an end edit that no begin edit opened.
     if (index != kControlTagPopup && busyDepth > 0) {
         --busyDepth;
+    }
+    // A kick released over the button is re-armed inside its gesture, so the
+    // host sees Kick back at 0 before the gesture ends. Released elsewhere,
+    // the kick stays up and the button, which ends every gesture dark, shows
+    // it again.
+    if (index == kKick && frame != nullptr && frame->isOpen() && controls[kKick] != nullptr) {
+        CPoint where;
+        frame->getCurrentLocation(where);
+        kickStep(where, false);
+        controls[kKick]->setValue(plugin->getParameter(kKick));
     }
     AEffGUIEditor::endEdit(index);
 }

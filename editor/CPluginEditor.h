@@ -77,6 +77,9 @@ private:
     void buildPanel(CFrame* newFrame);
     void showValueText(const char* text);
     void showDescription(const char* text);
+    // The idle pass's kick logic for the pointer at where and the buttons
+    // held now; mayKick false only re-arms.
+    void kickStep(const CPoint& where, bool mayKick);
     void runMidiPopup(std::int32_t index, const CPoint& where);
     void applyPendingValues();
     void releaseRetiredFrames();

@@ -158,9 +158,18 @@ void CFrame::drawView(CView* view) {
     context->forget();
 }
 
+void CFrame::deliverPendingInput() {
+    platform::windowSystem().pumpEvents(pressesInProgress > 0 ? platform::PumpMode::kPaintOnly
+                                                              : platform::PumpMode::kIdlePass);
+}
+
+bool CFrame::isPressInProgress() {
+    return pressesInProgress > 0;
+}
+
 void CFrame::idle() {
     platform::WindowSystem& system = platform::windowSystem();
-    system.pumpEvents(pressesInProgress > 0 ? platform::PumpMode::kPaintOnly : platform::PumpMode::kIdlePass);
+    deliverPendingInput();
     if (!bOpenFlag || bFirstDraw || !isDirty()) {
         return;
     }

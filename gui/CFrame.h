@@ -66,6 +66,14 @@ public:
     // Reads the window's pending events (where the host does not deliver
     // them) and, once painted, repaints the dirty views.
     virtual void idle();
+    // Delivers the input the window system still holds for the window. A pass
+    // that polls the pointer and the buttons calls it first, so that a press
+    // reaches its control before the pass reacts to the button being down,
+    // whatever the timing between the two.
+    void deliverPendingInput();
+    // Whether a press is being handled now, in any frame of the module (a
+    // control's mouse loop runs further up the stack).
+    static bool isPressInProgress();
     virtual void doIdleStuff();
     virtual uint32_t getTicks() const;
     virtual int32_t getKnobMode() const;

@@ -66,10 +66,10 @@ struct WindowRect {
 class WindowListener {
 public:
     // A left, middle or right button went down at (h, v), window coordinates.
-    // buttons is -1 when the owner is to read the buttons at call time (the
-    // Windows rule), else the buttons and modifiers of the event itself: the
-    // X11 backend reads events late, in the idle pass, when a short click
-    // may already be over.
+    // buttons is -1 when the owner is to read the buttons at call time, else
+    // the buttons and modifiers of the event itself. The native backends pass
+    // the event's own: by the time the owner reads the live state, a short
+    // click may be over.
     virtual void windowPress(int h, int v, int buttons) = 0;
     // A wheel turn at (h, v); one notch is 1.0, away from the user (or to the
     // right on the horizontal axis) positive.
@@ -88,9 +88,9 @@ protected:
 
 // What pumpEvents delivers.
 enum class PumpMode {
-    // Windows: nothing (the host's message loop delivers everything); X11:
-    // every pending event of the module's connection; headless: every queued
-    // event.
+    // Windows: the mouse messages already queued for the module's windows
+    // (the host's message loop delivers the rest); X11: every pending event
+    // of the module's connection; headless: every queued event.
     kIdlePass,
     // Paint and destroy events only, as a mouse-tracking loop needs: presses
     // and wheel turns stay queued until the next idle pass.

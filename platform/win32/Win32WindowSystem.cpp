@@ -44,6 +44,27 @@ HWND toHwnd(NativeWindow window) {
     return static_cast<HWND>(window);
 }
 
+// The buttons and modifiers a mouse message carries, as MouseBits. The
+// message's buttons are the logical ones (already exchanged when the system
+// swaps them), as mouseButtons() answers; Alt is not in the message, and the
+// key state that goes with the message tells it.
+int pressButtons(WPARAM wParam) {
+    int buttons = 0;
+    if ((wParam & MK_LBUTTON) != 0)
+        buttons |= kMouseLeft;
+    if ((wParam & MK_MBUTTON) != 0)
+        buttons |= kMouseMiddle;
+    if ((wParam & MK_RBUTTON) != 0)
+        buttons |= kMouseRight;
+    if ((wParam & MK_SHIFT) != 0)
+        buttons |= kModifierShift;
+    if ((wParam & MK_CONTROL) != 0)
+        buttons |= kModifierControl;
+    if ((GetKeyState(VK_MENU) & 0x8000) != 0)
+        buttons |= kModifierAlt;
+    return buttons;
+}
+
 LRESULT CALLBACK frameWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* child = reinterpret_cast<Win32ChildWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     WindowListener* listener = child != nullptr ? child->listener : nullptr;
@@ -53,7 +74,10 @@ LRESULT CALLBACK frameWindowProcedure(HWND window, UINT message, WPARAM wParam, 
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            listener->windowPress(static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam)), -1);
+            // The message's own buttons: by the time the control reads the
+            // live state, a quick click (a tap, a busy host) may be over.
+            listener->windowPress(static_cast<int>(LOWORD(lParam)), static_cast<int>(HIWORD(lParam)),
+                                  pressButtons(wParam));
             return 0;
         case WM_MOUSEWHEEL: {
             const auto notches = static_cast<short>(HIWORD(wParam));
@@ -276,11 +300,29 @@ bool Win32WindowSystem::windowScreenOrigin(NativeWindow window, int& h, int& v) 
 }
 
 void Win32WindowSystem::pumpEvents(PumpMode mode) {
-    if (mode != PumpMode::kPaintOnly)
-        return;  // the host's message loop delivers everything else
     MSG message;
-    if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&message);
+    if (mode == PumpMode::kPaintOnly) {
+        if (PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+            DispatchMessageA(&message);
+        return;
+    }
+    // The host's loop delivers everything in the end; what matters here is
+    // that mouse input already queued for our windows reaches them before
+    // the idle pass polls the buttons. A dispatch may run a mouse loop that
+    // closes a window, so the search starts over after each message.
+    for (bool delivered = true; delivered;) {
+        delivered = false;
+        for (const auto& entry : children_) {
+            const Win32ChildWindow& child = *entry.second;
+            if (child.destroyed || child.window == nullptr)
+                continue;
+            if (PeekMessageA(&message, child.window, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+                DispatchMessageA(&message);
+                delivered = true;
+                break;
+            }
+        }
+    }
 }
 
 bool Win32WindowSystem::pointerOnScreen(int& h, int& v) {

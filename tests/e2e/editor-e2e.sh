@@ -5,23 +5,31 @@
 #
 #   editor-e2e.sh QUORL_HOST MODULE            Linux module
 #   editor-e2e.sh --wine QUORL_HOST_EXE DLL    Windows module under Wine
+#   editor-e2e.sh --wine --slow ...            the same on an emulated machine:
+#                                              every wait four times as long
 #
 # Each run gets a display of its own (xvfb-run), so no other test moves this
 # pointer. The whole run takes well under a minute.
 set -u -o pipefail
 
 WINE=0
-if [ "${1:-}" = --wine ]; then
-  WINE=1
+SLOW=0
+while [ $# -gt 2 ]; do
+  case "$1" in
+    --wine) WINE=1 ;;
+    --slow) SLOW=1 ;;
+    *) break ;;
+  esac
   shift
-fi
-[ $# -eq 2 ] || { echo "usage: $0 [--wine] QUORL_HOST MODULE" >&2; exit 2; }
+done
+[ $# -eq 2 ] || { echo "usage: $0 [--wine] [--slow] QUORL_HOST MODULE" >&2; exit 2; }
 HOST_PROGRAM=$1
 MODULE=$2
 
 if [ -z "${QUORL_E2E_IN_XVFB:-}" ]; then
   export QUORL_E2E_IN_XVFB=1
   args=("$@")
+  [ "$SLOW" = 1 ] && args=(--slow "${args[@]}")
   [ "$WINE" = 1 ] && args=(--wine "${args[@]}")
   exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "${args[@]}"
 fi
@@ -44,6 +52,10 @@ MAP_FILE="${MODULE_COPY%.*}.dat"
 PAUSE=0.3
 HOLD=0.15
 [ "$WINE" = 1 ] && PAUSE=0.6 && HOLD=0.4
+[ "$SLOW" = 1 ] && PAUSE=$(awk -v p="$PAUSE" 'BEGIN { print p * 4 }') && HOLD=$(awk -v h="$HOLD" 'BEGIN { print h * 4 }')
+ANSWER_TIMEOUT=10
+READOUT_WAIT=3.5
+[ "$SLOW" = 1 ] && ANSWER_TIMEOUT=40 && READOUT_WAIT=14
 
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { echo "ok: $*"; }
@@ -74,7 +86,7 @@ start_host() {
 ask() {
   echo "$*" >&3
   local line
-  while IFS= read -r -t 10 -u 4 line; do
+  while IFS= read -r -t "$ANSWER_TIMEOUT" -u 4 line; do
     line=${line%$'\r'}
     case "$line" in
       beginEdit*|endEdit*) echo "$line" >>"$EVENTS" ;;
@@ -93,6 +105,10 @@ at() { xdotool mousemove $((ORIGIN_X + $1)) $((ORIGIN_Y + $2)); }
 # press message arrives, and an instant synthetic click is over by then (on a
 # busy machine Wine takes a while to deliver the message).
 click() { xdotool mousedown 1; sleep "$HOLD"; xdotool mouseup 1; }
+# A click as quick as a touchpad tap: held for $1 seconds, 0 for none at all.
+quick_click() {
+  if [ "$1" = 0 ]; then xdotool click 1; else xdotool mousedown 1; sleep "$1"; xdotool mouseup 1; fi
+}
 probe_field() { ask probe "${@:2}" | sed -n "s/.*$1=\(-\{0,1\}[0-9A-F]*\).*/\1/p"; }
 luma_of() { local c=${1:-000000}; echo $(((0x${c:0:2} * 299 + 0x${c:2:2} * 587 + 0x${c:4:2} * 114) / 1000)); }
 near() { awk -v a="${1:-x}" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "x" && d < 0.0005) }'; }
@@ -134,21 +150,25 @@ xdotool mouseup 1; settle
 decay=$(value_of Decay)
 knob_after=$(probe_field mean 300 80 340 120)
 check "drag: Decay $decay through the host, begin and end edit 1" \
-  eval 'near "$decay" 0.75 && grep -qx "beginEdit 1" "$EVENTS" && grep -qx "endEdit 1" "$EVENTS"'
+  eval 'near "$decay" 0.75 && grep -q "^beginEdit 1 " "$EVENTS" && grep -q "^endEdit 1 " "$EVENTS"'
 check "read-out: outline $readout_before -> $readout_outline, fill $readout_fill, text mean $readout_text; knob $knob_before -> $knob_after" \
   eval '[ "$readout_outline" = 7F7F7F ] && [ "$readout_before" != 7F7F7F ] && [ "$readout_fill" = 000000 ] &&
         [ "$(luma_of "$readout_text")" -gt 5 ] && [ "$knob_before" != "$knob_after" ]'
 # The read-out goes after 71 idle passes (about 2.4 s at 30 passes a second).
-at 100 150; sleep 3.5
+at 100 150; sleep "$READOUT_WAIT"
 readout_later=$(ask pixel 200 90 | awk '{print $2}')
 check "read-out gone after its timeout ($readout_later)" eval '[ "$readout_later" = "$readout_before" ]'
 
 # --- Ctrl+click on Timbre (220, 40, 260, 80) restores 0.5 --------------------
-ask set Timbre 0.1 >/dev/null
-at 240 60; settle 0.2
-xdotool keydown ctrl; sleep 0.2; click; sleep 0.2; xdotool keyup ctrl; settle
-timbre=$(value_of Timbre)
-check "Ctrl+click: Timbre $timbre" near "$timbre" 0.5
+# Held as a hand holds it, and as quick as a tap (no pause, 10 ms): the press
+# carries its own buttons, whatever the live state is by the time it is read.
+for hold in "$HOLD" 0 0.01; do
+  ask set Timbre 0.1 >/dev/null
+  at 240 60; settle 0.2
+  xdotool keydown ctrl; sleep 0.2; quick_click "$hold"; sleep 0.2; xdotool keyup ctrl; settle
+  timbre=$(value_of Timbre)
+  check "Ctrl+click held $hold s: Timbre $timbre" near "$timbre" 0.5
+done
 
 # --- the wheel on Damp (400, 80, 440, 120) -----------------------------------
 damp_start=$(value_of Damp)
@@ -176,27 +196,48 @@ decay=$(value_of Decay)
 check "MIDI learn: the prompt reached column $prompt_right and went ($after_learn dark pixels); controller 7 drives Decay ($decay); end edit 1005" \
   eval 'between "$prompt_right" 120 264 && [ "${after_learn:-1}" -eq 0 ] && near "$decay" 1 && grep -qx "endEdit 1005" "$EVENTS"'
 
-# --- kick at h = 372: 0.5 while held, 0 after the release -------------------
+# --- the kick button: lit while held over it, dark off it, 0 after ----------
+# Inside the button (347, 82, 397, 130), away from its edges.
+kick_picture() { probe_field mean 349 84 395 128; }
+ask set Kick 0.3 >/dev/null; settle
+kick_lit=$(kick_picture)
+ask set Kick 0 >/dev/null; settle
+kick_dark=$(kick_picture)
 : >"$EVENTS"
 at 372 100; settle 0.2
 xdotool mousedown 1; settle
 kick_held=$(value_of Kick)
+held_inside=$(kick_picture)
+at 300 40; settle
+held_outside=$(kick_picture)
+at 372 100; settle
+held_back=$(kick_picture)
 xdotool mouseup 1; settle
 kick_released=$(value_of Kick)
+released=$(kick_picture)
 check "kick: $kick_held while held at h = 372, $kick_released after the release" \
   eval 'near "$kick_held" 0.5 && near "$kick_released" 0'
+check "kick picture: lit $kick_lit, dark $kick_dark; held inside $held_inside, outside $held_outside, back $held_back; released $released" \
+  eval '[ "$kick_lit" != "$kick_dark" ] && [ "$held_inside" = "$kick_lit" ] && [ "$held_outside" = "$kick_dark" ] &&
+        [ "$held_back" = "$kick_lit" ] && [ "$released" = "$kick_dark" ]'
+kick_edits=$(grep -E "^(beginEdit|endEdit) 9 " "$EVENTS" | tr '\n' ' ')
+check "kick gesture as the host sees it: $kick_edits" \
+  eval '[ "$kick_edits" = "beginEdit 9 0.000000 endEdit 9 0.000000 " ]'
 
 # --- the about picture covers the panel and goes away again -----------------
+# A click of any length shows it: held, no pause at all, 10 ms.
 at 100 150; settle
 panel_mean=$(probe_field mean 0 0 480 160)
-at 238 120; settle 0.2
-click; settle
-about_mean=$(probe_field mean 0 0 480 160)
-at 60 140; settle 0.2
-click; settle
-back_mean=$(probe_field mean 0 0 480 160)
-check "about picture: panel $panel_mean, about $about_mean, after $back_mean" \
-  eval '[ "$(luma_of "$about_mean")" -lt $(($(luma_of "$panel_mean") - 40)) ] && [ "$back_mean" = "$panel_mean" ]'
+for hold in "$HOLD" 0 0.01; do
+  at 238 120; settle 0.2
+  quick_click "$hold"; settle
+  about_mean=$(probe_field mean 0 0 480 160)
+  at 60 140; settle 0.2
+  click; settle
+  back_mean=$(probe_field mean 0 0 480 160)
+  check "about picture, click held $hold s: panel $panel_mean, about $about_mean, after $back_mean" \
+    eval '[ "$(luma_of "$about_mean")" -lt $(($(luma_of "$panel_mean") - 40)) ] && [ "$back_mean" = "$panel_mean" ]'
+done
 
 # --- closing writes the map file with the learned binding -------------------
 ask quit >/dev/null

@@ -4,13 +4,17 @@
 #include "gui/CTextLabel.h"
 #include "params/MidiMapFile.h"
 
-VstIntPtr VSTCALLBACK EditorHost::callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float) {
+VstIntPtr VSTCALLBACK EditorHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
+                                           float) {
     switch (opcode) {
         case audioMasterVersion:
             return 2400;
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
             edits().push_back({opcode == audioMasterBeginEdit, index});
+            valuesAtEdits().push_back(effect != nullptr && index >= 0 && index < kNumParams
+                                          ? effect->getParameter(effect, index)
+                                          : -1.0f);
             return 1;
         case audioMasterIdle:
             if (onMasterIdle()) {
@@ -27,6 +31,11 @@ std::vector<EditRequest>& EditorHost::edits() {
     return list;
 }
 
+std::vector<float>& EditorHost::valuesAtEdits() {
+    static std::vector<float> list;
+    return list;
+}
+
 std::function<void()>& EditorHost::onMasterIdle() {
     static std::function<void()> hook;
     return hook;
@@ -34,6 +43,7 @@ std::function<void()>& EditorHost::onMasterIdle() {
 
 void EditorHost::reset() {
     edits().clear();
+    valuesAtEdits().clear();
     onMasterIdle() = nullptr;
 }
 

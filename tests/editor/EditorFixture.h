@@ -26,6 +26,9 @@ public:
     static VstIntPtr VSTCALLBACK callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                           float opt);
     static std::vector<EditRequest>& edits();
+    // The edited parameter's value as the host reads it at each edit request
+    // (-1 for indices that are no parameter).
+    static std::vector<float>& valuesAtEdits();
     // Runs at every audioMasterIdle (the editor asks for it from mouse loops).
     static std::function<void()>& onMasterIdle();
     static void reset();

@@ -1,5 +1,8 @@
 // The idle pass: description line, learn prompt, value read-out timeout and
 // the kick button's strength.
+#include <algorithm>
+#include <vector>
+
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
 #include "gui/CTextLabel.h"
@@ -8,7 +11,10 @@
 
 namespace {
 
-using EditorIdleTest = EditorFixture;
+class EditorIdleTest : public EditorFixture {
+protected:
+    float kickHeldAt(int h);
+};
 
 TEST_F(EditorIdleTest, DescriptionFollowsThePointer) {
     struct Case {
@@ -66,6 +72,20 @@ TEST_F(EditorIdleTest, ValueReadOutGoesAfterTheSeventyFirstPass) {
     EXPECT_TRUE(frame()->isChild(editor().getValueLabel())) << "shown again by the next change";
 }
 
+// Holds the left button on the kick button at (h, 100) for a while (the mouse
+// loop's idle passes run meanwhile), releases it there and answers the largest
+// Kick seen while held.
+float EditorIdleTest::kickHeldAt(int h) {
+    std::vector<platform::HeadlessWindowSystem::Step> steps(300, {h, 100, kLButton});
+    steps.push_back({h, 100, 0});
+    headless.queueSteps(steps);
+    float largest = 0.0f;
+    headless.setPollHook([&] { largest = std::max(largest, plugin->getParameter(kKick)); });
+    headless.press(panelWindow(), h, 100, kLButton);
+    headless.setPollHook(nullptr);
+    return largest;
+}
+
 TEST_F(EditorIdleTest, KickStrengthFromWhereTheButtonIsPressed) {
     struct Case {
         int h;
@@ -75,37 +95,51 @@ TEST_F(EditorIdleTest, KickStrengthFromWhereTheButtonIsPressed) {
     openEditor();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.h);
-        pointAt(c.h, 100, kLButton);
-        idle();
-        EXPECT_EQ(plugin->getParameter(kKick), c.kick);
-        pointAt(c.h, 100, 0);
-        idle();
+        EXPECT_EQ(kickHeldAt(c.h), c.kick);
         EXPECT_EQ(plugin->getParameter(kKick), 0.0f) << "released over the button";
     }
 }
 
 TEST_F(EditorIdleTest, HeldKickKicksOnceAndModifiersDoNot) {
     openEditor();
-    pointAt(372, 100, kLButton);
-    idle();
-    ASSERT_EQ(plugin->getParameter(kKick), 0.5f);
+    // The pointer moves over the button while held: the first strength stays.
+    std::vector<platform::HeadlessWindowSystem::Step> steps(150, {372, 100, kLButton});
+    steps.insert(steps.end(), 150, {390, 100, kLButton});
+    steps.push_back({390, 100, 0});
+    headless.queueSteps(steps);
+    float endOfFirst = -1.0f;
+    float endOfSecond = -1.0f;
+    headless.setPollHook([&] {
+        if (headless.pendingSteps() == 151) {
+            endOfFirst = plugin->getParameter(kKick);
+        } else if (headless.pendingSteps() == 1) {
+            endOfSecond = plugin->getParameter(kKick);
+        }
+    });
+    headless.press(panelWindow(), 372, 100, kLButton);
+    headless.setPollHook(nullptr);
+    EXPECT_EQ(endOfFirst, 0.5f);
+    EXPECT_EQ(endOfSecond, 0.5f) << "holding does not kick again";
+
+    // A press with Shift held: no kick, and a kick still up is taken back.
+    plugin->setParameter(kKick, 0.3f);
+    headless.press(panelWindow(), 390, 100, kLButton | kShift);
+    EXPECT_EQ(plugin->getParameter(kKick), 0.0f) << "Shift held";
     pointAt(390, 100, kLButton);
     idle(3);
-    EXPECT_EQ(plugin->getParameter(kKick), 0.5f) << "holding does not kick again";
-    idle();
-    EXPECT_EQ(editor().getControl(kKick)->getValue(), 0.5f) << "the button lights while Kick is not 0";
+    EXPECT_EQ(plugin->getParameter(kKick), 0.0f) << "the button down with no press that reached the panel";
 
-    pointAt(390, 100, kLButton | kShift);
-    idle();
-    EXPECT_EQ(plugin->getParameter(kKick), 0.0f);
-    idle();
-    EXPECT_EQ(plugin->getParameter(kKick), 0.0f) << "Shift held: no kick";
-
-    pointAt(372, 100, kLButton);
-    idle();
-    pointAt(100, 150, 0);
+    // Released away from the button: nothing resets Kick while the pointer is away.
+    steps.assign(300, {372, 100, kLButton});
+    steps.push_back({100, 150, 0});
+    headless.queueSteps(steps);
+    headless.press(panelWindow(), 372, 100, kLButton);
     idle(3);
-    EXPECT_EQ(plugin->getParameter(kKick), 0.5f) << "nothing resets Kick while the pointer is away";
+    EXPECT_EQ(plugin->getParameter(kKick), 0.5f);
+    EXPECT_EQ(editor().getControl(kKick)->getValue(), 0.5f) << "the button lights while Kick is not 0";
+    pointAt(372, 100, 0);
+    idle();
+    EXPECT_EQ(plugin->getParameter(kKick), 0.0f) << "back over the button with no button held";
 }
 
 TEST_F(EditorIdleTest, IdleWithNothingChangingDrawsAndAllocatesNothing) {

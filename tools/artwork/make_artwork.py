@@ -22,6 +22,7 @@ import argparse
 import math
 import os
 import random
+import re
 import sys
 
 import cairo
@@ -68,6 +69,20 @@ LEGENDS = (
 )
 
 INK = (0.10, 0.10, 0.11)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+MONTHS = ("January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+          "November", "December")
+
+
+def release_facts():
+    """The version and the release date ("13 December 2026") from the build's
+    one place for them, cmake/QuorlVersion.cmake."""
+    with open(os.path.join(ROOT, "cmake", "QuorlVersion.cmake"), encoding="utf-8") as f:
+        text = f.read()
+    facts = dict(re.findall(r"^set\((QUORL_VERSION|QUORL_RELEASE_DATE) ([^)\s]+)\)", text, re.M))
+    year, month, day = (int(part) for part in facts["QUORL_RELEASE_DATE"].split("-"))
+    return facts["QUORL_VERSION"], f"{day} {MONTHS[month - 1]} {year}"
 
 
 def knob_angle(frame):
@@ -362,7 +377,7 @@ def draw_logo(ctx):
     x0, y0, x1, y1 = ABOUT_SPOT
     cx = (x0 + x1) / 2.0
     printed_text(ctx, "Quorl", cx, 125, 17.0, bold=True)
-    printed_text(ctx, "MADE IN GERMANY", cx, 133, 6.0, spacing=0.8)
+    printed_text(ctx, "FERROWIND AUDIO", cx, 133, 6.0, spacing=0.8)
 
 
 # ---------------------------------------------------------------------------
@@ -611,8 +626,9 @@ def draw_about(seed):
     show_text(ctx, "by Ferrowind Audio", 26, 74, align="left")
     set_font(ctx, 11, bold=False)
     ctx.set_source_rgb(0.68, 0.68, 0.71)
-    show_text(ctx, "Version 1.0.1  \u00b7  released 14 March 2025", 26, 94, align="left")
-    show_text(ctx, "support@ferrowind.example  \u00b7  www.ferrowind.example", 26, 110, align="left")
+    version, released = release_facts()
+    show_text(ctx, f"Version {version}  \u00b7  released {released}", 26, 94, align="left")
+    show_text(ctx, "Free software under the MIT licence", 26, 110, align="left")
 
     ctx.set_source_rgba(0.80, 0.62, 0.25, 0.5)
     ctx.set_line_width(1.0)
@@ -621,7 +637,7 @@ def draw_about(seed):
     ctx.stroke()
     set_font(ctx, 9, bold=False)
     ctx.set_source_rgb(0.55, 0.55, 0.58)
-    show_text(ctx, "VST is a trademark of Steinberg Media Technologies GmbH", PANEL_W / 2.0, 144)
+    show_text(ctx, "VST 2.4 plug-in interface", PANEL_W / 2.0, 144)
     return surface
 
 
@@ -635,8 +651,8 @@ def draw_preview(panel, knob, kick, about):
     # Normal: knobs spread over the whole travel, kick released, a description.
     frames_a = dict(zip(KNOBS, (0, 24, 48, 72, 96, 12, 36, 60, 84)))
     frames_b = dict(zip(KNOBS, (96, 72, 48, 24, 0, 84, 60, 36, 12)))
-    states.append((frames_a, 0, "Input level: gain in front of the spring tank", None, False))
-    states.append((frames_b, 1, "Kick: knock on the tank (harder towards the top)", "0.734215", False))
+    states.append((frames_a, 0, "Input signal level", None, False))
+    states.append((frames_b, 1, "Kick me!", "0.734215", False))
     states.append((frames_a, 0, "", None, True))
     out = cairo.ImageSurface(cairo.FORMAT_RGB24, PANEL_W * scale, (PANEL_H + 8) * scale * len(states))
     ctx = cairo.Context(out)
@@ -692,7 +708,7 @@ def draw_preview(panel, knob, kick, about):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    root = ROOT
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=os.path.join(root, "resources"))
     parser.add_argument("--preview", help="also write a scratch preview PNG")

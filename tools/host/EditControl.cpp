@@ -75,7 +75,16 @@ void EditControl::observe(void* self, VstInt32 opcode, VstInt32 index) {
         // A mouse loop inside the module: the host's own loop waits meanwhile.
         static_cast<EditControl*>(self)->poll();
     } else {
-        say(std::string(opcode == audioMasterBeginEdit ? "beginEdit " : "endEdit ") + std::to_string(index));
+        // With the parameter's value as the request finds it, so a script can
+        // tell whether a change fell inside the gesture.
+        auto& control = *static_cast<EditControl*>(self);
+        std::string line = std::string(opcode == audioMasterBeginEdit ? "beginEdit " : "endEdit ") + std::to_string(index);
+        if (index >= 0 && index < control.plugin.numParams()) {
+            char text[32];
+            std::snprintf(text, sizeof(text), " %.6f", static_cast<double>(control.plugin.getParameter(index)));
+            line += text;
+        }
+        say(line);
     }
 }
 

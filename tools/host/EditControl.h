@@ -17,7 +17,9 @@
 //
 // Commands are also answered while the module runs a mouse loop of its own
 // (a knob drag, a held button), from its idle requests. The module's edit
-// requests are printed as they arrive: "beginEdit I", "endEdit I". Unknown or
+// requests are printed as they arrive: "beginEdit I V", "endEdit I V" with the
+// parameter's value at that moment (no V for indices that are no parameter,
+// such as the menu's "endEdit 1005"). Unknown or
 // malformed commands answer "error ..." and change nothing.
 #include "host/AEffect.h"
 
