@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "editor/PanelLayout.h"
 #include "gui/CAnimKnob.h"
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
@@ -31,25 +32,12 @@ constexpr std::int32_t kKnobFrameHeight = 40;
 constexpr std::int32_t kKickFrameHeight = 48;
 constexpr float kKnobDefaultValue = 0.5f;
 
-// The panel's knobs in drawing order, each with its parameter.
-struct KnobPlace {
-    ParameterIndex parameter;
-    CRect rect;
-};
-constexpr KnobPlace kKnobPlaces[] = {
-    {kInputVolume, CRect(40, 20, 80, 60)},  {kHiPass, CRect(140, 20, 180, 60)},
-    {kLoPass, CRect(40, 80, 80, 120)},      {kOutputMix, CRect(140, 80, 180, 120)},
-    {kDispersion, CRect(300, 20, 340, 60)}, {kSpringTension, CRect(400, 20, 440, 60)},
-    {kDecay, CRect(300, 80, 340, 120)},     {kDamp, CRect(400, 80, 440, 120)},
-    {kTimbre, CRect(220, 40, 260, 80)},
-};
-constexpr CRect kKickRect(347, 82, 397, 130);
-constexpr CRect kSplashRect(188, 105, 288, 135);
-constexpr CRect kDescriptionRect(5, 0, 265, 18);
-constexpr CRect kValueLabelRect(200, 90, 280, 106);
+constexpr CRect toRect(const PanelRect& r) {
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
 
 // Kick strength grows from the button's left edge: 0 there, 1 at its right edge.
-constexpr std::int32_t kKickLeftEdge = 347;
+constexpr std::int32_t kKickLeftEdge = kPanelKick.left;
 constexpr double kKickStrengthPerPixel = static_cast<double>(0.02f);
 
 // The popup's entries; the chosen index counts the separator.
@@ -139,9 +127,9 @@ void CPluginEditor::buildPanel(CFrame* newFrame) {
     auto* kickBitmap = new CBitmap(kKickBitmapId);
     const CPoint origin(0, 0);
 
-    for (const KnobPlace& place : kKnobPlaces) {
-        auto* knob =
-            new CAnimKnob(place.rect, this, place.parameter, kKnobFrames, kKnobFrameHeight, knobBitmap, origin);
+    for (const PanelKnob& place : kPanelKnobs) {
+        auto* knob = new CAnimKnob(toRect(place.rect), this, place.parameter, kKnobFrames, kKnobFrameHeight,
+                                   knobBitmap, origin);
         controls[place.parameter] = knob;
         knob->setValue(plugin->getParameter(place.parameter));
         knob->setDefaultValue(kKnobDefaultValue);
@@ -149,23 +137,23 @@ void CPluginEditor::buildPanel(CFrame* newFrame) {
         newFrame->addView(knob);
     }
 
-    auto* kick = new CKickButton(kKickRect, this, kKick, kKickFrameHeight, kickBitmap, origin);
+    auto* kick = new CKickButton(toRect(kPanelKick), this, kKick, kKickFrameHeight, kickBitmap, origin);
     controls[kKick] = kick;
     newFrame->addView(kick);
 
     const CRect aboutArea(0, 0, aboutBitmap->getWidth(), aboutBitmap->getHeight());
-    splash = new CSplashScreen(kSplashRect, this, kControlTagSplash, aboutBitmap, aboutArea, origin);
+    splash = new CSplashScreen(toRect(kPanelAboutSpot), this, kControlTagSplash, aboutBitmap, aboutArea, origin);
     splash->setTransparency(true);
     newFrame->addView(splash);
 
-    valueLabel = new CTextLabel(kValueLabelRect, nullptr, nullptr, 0);
+    valueLabel = new CTextLabel(toRect(kPanelReadOut), nullptr, nullptr, 0);
     valueLabel->setFont(kNormalFontSmall);
     valueLabel->setFontColor(kWhiteCColor);
     valueLabel->setBackColor(kBlackCColor);
     valueLabel->setFrameColor(kGreyCColor);
     valueLabel->setHoriAlign(kCenterText);
 
-    descriptionLabel = new CTextLabel(kDescriptionRect, nullptr, nullptr, 0);
+    descriptionLabel = new CTextLabel(toRect(kPanelDescription), nullptr, nullptr, 0);
     descriptionLabel->setFont(kNormalFontSmall);
     descriptionLabel->setFontColor(kBlackCColor);
     descriptionLabel->setTransparency(true);

@@ -1,4 +1,8 @@
 // The panel the editor builds, and its lifetime across opens and closes.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
 #include "gui/CTextLabel.h"
@@ -24,21 +28,11 @@ TEST_F(EditorLayoutTest, OpenBuildsTheTwelveChildrenInOrder) {
     struct Child {
         const char* className;
         std::int32_t tag;
-        CRect rect;
     };
     const Child expected[] = {
-        {"CAnimKnob", 0, CRect(40, 20, 80, 60)},
-        {"CAnimKnob", 6, CRect(140, 20, 180, 60)},
-        {"CAnimKnob", 7, CRect(40, 80, 80, 120)},
-        {"CAnimKnob", 8, CRect(140, 80, 180, 120)},
-        {"CAnimKnob", 3, CRect(300, 20, 340, 60)},
-        {"CAnimKnob", 4, CRect(400, 20, 440, 60)},
-        {"CAnimKnob", 1, CRect(300, 80, 340, 120)},
-        {"CAnimKnob", 2, CRect(400, 80, 440, 120)},
-        {"CAnimKnob", 5, CRect(220, 40, 260, 80)},
-        {"CKickButton", 9, CRect(347, 82, 397, 130)},
-        {"CSplashScreen", 1002, CRect(188, 105, 288, 135)},
-        {"CTextLabel", 0, CRect(5, 0, 265, 18)},
+        {"CAnimKnob", 0}, {"CAnimKnob", 6},   {"CAnimKnob", 7},        {"CAnimKnob", 8},
+        {"CAnimKnob", 3}, {"CAnimKnob", 4},   {"CAnimKnob", 1},        {"CAnimKnob", 2},
+        {"CAnimKnob", 5}, {"CKickButton", 9}, {"CSplashScreen", 1002}, {"CTextLabel", 0},
     };
     plugin->setParameter(kDecay, 0.25f);
     openEditor();
@@ -49,9 +43,6 @@ TEST_F(EditorLayoutTest, OpenBuildsTheTwelveChildrenInOrder) {
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->isTypeOf(expected[i].className));
         EXPECT_EQ(static_cast<CControl*>(view)->getTag(), expected[i].tag);
-        CRect size;
-        view->getViewSize(size);
-        EXPECT_EQ(size, expected[i].rect);
     }
     for (std::int32_t index = 0; index < kNumParams; ++index) {
         ASSERT_NE(editor().getControl(index), nullptr);
@@ -62,6 +53,65 @@ TEST_F(EditorLayoutTest, OpenBuildsTheTwelveChildrenInOrder) {
     EXPECT_EQ(editor().getControl(kDecay)->getDefaultValue(), 0.5f);
     EXPECT_FALSE(frame()->isChild(editor().getValueLabel()));
     EXPECT_EQ(frame()->getKnobMode(), kLinearMode);
+}
+
+// Every part lies inside the panel and no two overlap; the knobs are the
+// size of one knob picture and the kick button that of one of its frames.
+TEST_F(EditorLayoutTest, PartsFitThePanelWithoutOverlapping) {
+    openEditor();
+    const CRect panel(0, 0, 480, 160);
+    std::vector<CRect> parts;
+    for (int i = 0; i < frame()->getNbViews(); ++i) {
+        CRect size;
+        frame()->getView(i)->getViewSize(size);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(size.left >= panel.left && size.top >= panel.top && size.right <= panel.right &&
+                    size.bottom <= panel.bottom);
+        for (const CRect& other : parts) {
+            EXPECT_FALSE(size.rectOverlap(other));
+        }
+        parts.push_back(size);
+    }
+    CRect readOut;
+    editor().getValueLabel()->getViewSize(readOut);
+    for (std::int32_t index = 0; index < kNumParams; ++index) {
+        CRect size;
+        editor().getControl(index)->getViewSize(size);
+        EXPECT_FALSE(readOut.rectOverlap(size)) << "the read-out hides no control: " << index;
+    }
+    for (std::int32_t index = 0; index < kNumParams; ++index) {
+        CRect size;
+        editor().getControl(index)->getViewSize(size);
+        SCOPED_TRACE(index);
+        EXPECT_EQ(size.getWidth(), index == kKick ? 50 : 40);
+        EXPECT_EQ(size.getHeight(), index == kKick ? 48 : 40);
+    }
+}
+
+// The background picture prints each knob's legend right above or below it:
+// there is ink (dark text) in the strip of 16 pixels on one side of every knob.
+TEST_F(EditorLayoutTest, EveryKnobSitsAtItsLegend) {
+    openEditor();
+    idle();
+    const auto inkIn = [&](int left, int top, int right, int bottom) {
+        int ink = 0;
+        for (int v = std::max(top, 0); v < std::min(bottom, 160); ++v) {
+            for (int h = std::max(left, 0); h < std::min(right, 480); ++h) {
+                const std::uint32_t pixel = headless.pixel(panelWindow(), h, v);
+                const int luma = (((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
+                ink += luma < 80 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    for (std::int32_t index = 0; index < kKick; ++index) {
+        CRect knob;
+        editor().getControl(index)->getViewSize(knob);
+        SCOPED_TRACE(index);
+        const int above = inkIn(knob.left - 10, knob.top - 16, knob.right + 10, knob.top - 1);
+        const int below = inkIn(knob.left - 10, knob.bottom + 1, knob.right + 10, knob.bottom + 16);
+        EXPECT_GE(std::max(above, below), 20) << "ink above " << above << ", below " << below;
+    }
 }
 
 TEST_F(EditorLayoutTest, ReopeningReadsTheValuesAgain) {

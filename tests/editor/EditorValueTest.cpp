@@ -1,6 +1,9 @@
 // Values between the panel and the plug-in: user gestures set parameters and
 // show their text; changes from elsewhere move the knobs silently; the host
 // hears the gestures as begin and end edits.
+#include <functional>
+#include <vector>
+
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
 #include "gui/CTextLabel.h"
@@ -64,34 +67,45 @@ TEST_F(EditorValueTest, KickAndSplashChangeNoParameterThroughTheListener) {
     EXPECT_FALSE(editor().isValueLabelShown());
 }
 
-TEST_F(EditorValueTest, LinearDragOnDecay) {
-    openEditor();
-    // 200 pixels cover the range: 50 pixels up from 0.5 give 0.75.
-    headless.queueSteps({{320, 95, kLButton}, {320, 70, kLButton}, {320, 50, kLButton}, {320, 50, 0}});
-    headless.press(panelWindow(), 320, 100, kLButton);
-    EXPECT_EQ(plugin->getParameter(kDecay), 0.75f);
-    EXPECT_EQ(valueText(), "11.75 Sec.");
-    const std::vector<EditRequest> expected = {{true, kDecay}, {false, kDecay}};
-    EXPECT_EQ(EditorHost::edits(), expected);
-}
-
-TEST_F(EditorValueTest, CtrlClickRestoresTheMiddle) {
-    plugin->setParameter(kTimbre, 0.1f);
-    openEditor();
-    headless.press(panelWindow(), 240, 60, kLButton | kControl);
-    EXPECT_EQ(plugin->getParameter(kTimbre), 0.5f);
-    EXPECT_EQ(valueText(), "50.00 %");
-    const std::vector<EditRequest> expected = {{true, kTimbre}, {false, kTimbre}};
-    EXPECT_EQ(EditorHost::edits(), expected);
-}
-
-TEST_F(EditorValueTest, WheelStepsTheKnob) {
-    openEditor();
-    headless.wheel(panelWindow(), 420, 100, -1.0f);
-    EXPECT_FLOAT_EQ(plugin->getParameter(kDamp), 0.4f);
-    EXPECT_EQ(valueText(), "40.00 %");
-    const std::vector<EditRequest> expected = {{true, kDamp}, {false, kDamp}};
-    EXPECT_EQ(EditorHost::edits(), expected);
+// Each kind of knob gesture sets its parameter, shows the read-out and reaches
+// the host as one begin and end edit of the knob's index.
+TEST_F(EditorValueTest, KnobGesturesSetTheParameterInsideOneEdit) {
+    using Steps = std::vector<platform::HeadlessWindowSystem::Step>;
+    struct Case {
+        const char* name;
+        ParameterIndex index;
+        float before;
+        std::function<void(EditorValueTest&)> gesture;
+        float after;
+        const char* text;
+    };
+    const Case cases[] = {
+        // 200 pixels cover the range: 50 pixels up from 0.5 give 0.75.
+        {"linear drag on Decay", kDecay, 0.5f,
+         [](EditorValueTest& t) {
+             t.headless.queueSteps(Steps{{320, 95, kLButton}, {320, 70, kLButton}, {320, 50, kLButton}, {320, 50, 0}});
+             t.headless.press(t.panelWindow(), 320, 100, kLButton);
+         },
+         0.75f, "11.75 Sec."},
+        {"Ctrl+click on Timbre", kTimbre, 0.1f,
+         [](EditorValueTest& t) { t.headless.press(t.panelWindow(), 240, 60, kLButton | kControl); }, 0.5f,
+         "50.00 %"},
+        {"wheel notch down on Damp", kDamp, 0.5f,
+         [](EditorValueTest& t) { t.headless.wheel(t.panelWindow(), 420, 100, -1.0f); }, 0.4f, "40.00 %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin = makePlugin();
+        EditorHost::reset();
+        plugin->setParameter(c.index, c.before);
+        openEditor();
+        c.gesture(*this);
+        EXPECT_FLOAT_EQ(plugin->getParameter(c.index), c.after);
+        EXPECT_EQ(valueText(), c.text);
+        const std::vector<EditRequest> expected = {{true, c.index}, {false, c.index}};
+        EXPECT_EQ(EditorHost::edits(), expected);
+        closeEditor();
+    }
 }
 
 TEST_F(EditorValueTest, ChangesFromElsewhereMoveTheKnobsWithoutReadOut) {

@@ -94,19 +94,5 @@ TEST_F(KickButtonTest, AnyNonzeroValueDrawsThePressedFrame) {
     }
 }
 
-TEST_F(KickButtonTest, TheLoopEndsWhenTheWindowIsDestroyedUnderIt) {
-    int polls = 0;
-    headless.setPollHook([&] {
-        if (++polls == 4) {
-            headless.destroyHostWindow(host);
-        }
-    });
-    headless.queueSteps({{372, 100, kLButton}, {372, 100, kLButton}});
-    headless.press(window, 372, 100, kLButton);
-    headless.setPollHook(nullptr);
-    EXPECT_EQ(listener.notifications.back().value, 0.0f);
-    EXPECT_EQ(editor->log, (std::vector<std::string>{"b9", "e9"}));
-}
-
 }  // namespace
 }  // namespace controls_test

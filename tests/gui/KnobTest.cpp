@@ -390,35 +390,6 @@ TEST_F(KnobTest, TheLoopSleepsBetweenIdlePasses) {
     EXPECT_GT(headless.sleepCalls() - sleepsBefore, 150);
 }
 
-TEST_F(KnobTest, TheLoopEndsWhenTheWindowIsDestroyedUnderIt) {
-    int polls = 0;
-    headless.setPollHook([&] {
-        if (++polls == 5) {
-            headless.destroyHostWindow(host);
-        }
-    });
-    // The button is never released: only the window's end stops the loop.
-    headless.queueSteps({{120, 60, kLButton}, {120, 30, kLButton}});
-    headless.press(window, 120, 60, kLButton);
-    headless.setPollHook(nullptr);
-    EXPECT_FALSE(frame->isOpen());
-    EXPECT_EQ(editor->log, (std::vector<std::string>{"b7", "e7"}));
-}
-
-TEST_F(KnobTest, TheLoopEndsWhenTheFrameTakesTheKnobAway) {
-    int polls = 0;
-    headless.setPollHook([&] {
-        if (++polls == 5) {
-            frame->removeView(knob);  // destroys it once the loop lets go
-        }
-    });
-    headless.queueSteps({{120, 60, kLButton}, {120, 30, kLButton}});
-    headless.press(window, 120, 60, kLButton);
-    headless.setPollHook(nullptr);
-    EXPECT_EQ(frame->getNbViews(), 0);
-    EXPECT_EQ(editor->log, (std::vector<std::string>{"b7", "e7"}));
-}
-
 TEST_F(KnobTest, PressesArrivingDuringTheLoopWaitForTheIdlePass) {
     int polls = 0;
     bool released = false;

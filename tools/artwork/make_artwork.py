@@ -35,23 +35,31 @@ KICK_W, KICK_H = 50, 48
 
 FONT = "Liberation Sans"
 
-# Control rectangles of the editor (left, top, right, bottom); the pictures have
-# to agree with them.
-KNOBS = {
-    "InputVolume": (40, 20, 80, 60),
-    "HiPass": (140, 20, 180, 60),
-    "LoPass": (40, 80, 80, 120),
-    "OutputMix": (140, 80, 180, 120),
-    "Dispersion": (300, 20, 340, 60),
-    "SpringTension": (400, 20, 440, 60),
-    "Decay": (300, 80, 340, 120),
-    "Damp": (400, 80, 440, 120),
-    "Timbre": (220, 40, 260, 80),
-}
-KICK_RECT = (347, 82, 397, 130)
-ABOUT_SPOT = (188, 105, 288, 135)
-DESCRIPTION_STRIP = (5, 0, 265, 18)
-READOUT_RECT = (200, 90, 280, 106)
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def panel_layout():
+    """The control rectangles (left, top, right, bottom) from the editor's own
+    table, editor/PanelLayout.h: the knobs by parameter name in drawing order,
+    and the other parts by their names there."""
+    with open(os.path.join(ROOT, "editor", "PanelLayout.h"), encoding="utf-8") as f:
+        text = f.read()
+    number = r"\s*(-?\d+)\s*"
+    rect = r"\{" + ",".join([number] * 4) + r"\}"
+    knobs = {name: tuple(int(v) for v in values)
+             for name, *values in re.findall(r"\{\s*k(\w+)\s*,\s*" + rect + r"\s*\}", text)}
+    parts = {name: tuple(int(v) for v in values)
+             for name, *values in re.findall(r"kPanel(\w+)\s*=\s*" + rect, text)}
+    if len(knobs) != 9 or not {"Kick", "AboutSpot", "Description", "ReadOut"} <= parts.keys():
+        sys.exit("make_artwork: editor/PanelLayout.h does not have the expected entries")
+    return knobs, parts
+
+
+KNOBS, _PARTS = panel_layout()
+KICK_RECT = _PARTS["Kick"]
+ABOUT_SPOT = _PARTS["AboutSpot"]
+DESCRIPTION_STRIP = _PARTS["Description"]
+READOUT_RECT = _PARTS["ReadOut"]
 
 # Legends (knob, text, baseline), centred on their knob. The left group has
 # them under the knobs because the description line runs above; Timbre's sits
@@ -69,8 +77,6 @@ LEGENDS = (
 )
 
 INK = (0.10, 0.10, 0.11)
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MONTHS = ("January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
           "November", "December")
 
