@@ -2,9 +2,9 @@
 // under the thread sanitizer build too), and once the calls stop the engine
 // is exactly where the last values put it.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
-#include "tests/engine/model/ScriptRandom.h"
+#include "engine/reference/EngineScript.h"
+#include "engine/reference/ReferenceSpringEngine.h"
+#include "tests/engine/support/ScriptRandom.h"
 
 #include <gtest/gtest.h>
 

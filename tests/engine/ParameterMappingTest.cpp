@@ -1,7 +1,7 @@
 // Parameter values to coefficients, read back from the engine's state.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/StateComparison.h"
+#include "engine/reference/EngineScript.h"
+#include "tests/engine/support/StateComparison.h"
 
 #include <gtest/gtest.h>
 

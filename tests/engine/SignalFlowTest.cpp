@@ -1,6 +1,6 @@
 // What comes out of the tank for simple inputs, and what bad input does.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Building the tank for a rate: lengths, the kick step, rates a host should
 // never send, and a failed allocation.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 

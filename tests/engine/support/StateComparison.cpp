@@ -1,6 +1,6 @@
-#include "tests/engine/model/StateComparison.h"
+#include "tests/engine/support/StateComparison.h"
 
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <string>
 
