@@ -60,8 +60,8 @@ TEST(ConcurrentParameters, ChangesDuringProcessingAreSafe) {
         EXPECT_EQ(expected.delayUnits[k].activeLength, actual.delayUnits[k].activeLength);
     }
     for (int f = 0; f < 4; ++f) {
-        EXPECT_EQ(expected.filters[f].cutoff, actual.filters[f].cutoff);
-        EXPECT_EQ(expected.filters[f].feedbackAmount, actual.filters[f].feedbackAmount);
+        EXPECT_EQ(expected.filters()[f]->cutoff, actual.filters()[f]->cutoff);
+        EXPECT_EQ(expected.filters()[f]->feedbackAmount, actual.filters()[f]->feedbackAmount);
     }
     EXPECT_EQ(expected.inputGain, actual.inputGain);
     EXPECT_EQ(expected.dispersionDepth, actual.dispersionDepth);

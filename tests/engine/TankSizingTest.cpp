@@ -129,9 +129,9 @@ TEST(TankSizing, EachResumeDrawsAgainAndEmptiesTheTank) {
     for (const EngineState::Unit& unit : state.delayUnits)
         for (const float v : unit.samples)
             ASSERT_EQ(v, 0.0f);
-    for (const ResonantFilter& filter : state.filters) {
-        EXPECT_EQ(filter.stage1, 0.0f);
-        EXPECT_EQ(filter.stage2, 0.0f);
+    for (const ResonantFilter* filter : state.filters()) {
+        EXPECT_EQ(filter->stage1, 0.0f);
+        EXPECT_EQ(filter->stage2, 0.0f);
     }
 }
 
