@@ -5,8 +5,8 @@
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
 // spread machine load evenly over the variants.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
+#include "engine/reference/EngineScript.h"
+#include "engine/reference/ReferenceSpringEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,13 @@
 // A circular delay line whose recirculated signal passes a one-pole damping
 // low-pass before it is written back: a damped feedback comb. The sample read
 // by a step is the one written activeLength steps earlier.
+#include "engine/DelayUnitState.h"
 #include "engine/Stored.h"
 
 #include <cstdint>
 #include <memory>
 
-class DelayUnit {
+class DelayUnit : public DelayUnitState {
 public:
     // Zero-filled buffer of n samples (n >= 1), position 0, active length n.
     // Damping and feedback keep their values. False (and no buffer) if the
@@ -51,13 +52,5 @@ public:
     // Active length for a fraction of n samples; NaN and negative give 0.
     static std::int32_t lengthFor(std::int32_t n, float fraction);
 
-    std::int32_t position = 0;
-    std::int32_t allocatedLength = 0;
-    std::int32_t activeLength = 0;
     std::unique_ptr<float[]> samples;
-    float feedback = 0.0f;
-    float dampState = 0.0f;
-    float damping = 0.0f;
-    float dampingComplement = 0.0f;
-    float lastOutput = 0.0f;
 };

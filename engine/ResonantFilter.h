@@ -1,6 +1,7 @@
 #pragma once
 // A two-stage resonant filter with feedback from the difference of its stages;
 // one state update gives both a low-pass and a high-pass output.
+#include "engine/StateFields.h"
 #include "engine/Stored.h"
 
 struct ResonantFilter {
@@ -51,4 +52,11 @@ struct ResonantFilter {
     float feedbackAmount = 0.0f;
     float stage1 = 0.0f;
     float stage2 = 0.0f;
+
+    static constexpr auto fields() {
+        using S = ResonantFilter;
+        return std::tuple{StateField{"cutoff", &S::cutoff}, StateField{"feedbackAmount", &S::feedbackAmount},
+                          StateField{"stage1", &S::stage1}, StateField{"stage2", &S::stage2}};
+    }
 };
+static_assert(listsEveryField<ResonantFilter>());

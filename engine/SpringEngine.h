@@ -2,6 +2,11 @@
 // The spring tank: sixteen damped combs in four banks, four resonant filters,
 // the parameter mapping and the kick playback. Owned by the plug-in object.
 //
+// To read what the tank does to a sample, start with the reference engine,
+// engine/reference/ReferenceSpringEngine.cpp: the same flow one sample at a
+// time, which this engine matches bit for bit. What follows here is how the
+// fast form gets there.
+//
 // Threading: process() runs on the audio thread; setParameter() may run on any
 // thread at any time, including during process(). resume()/releaseBuffers()
 // run only while processing is stopped.

@@ -158,7 +158,7 @@ bool SpringTank::loopStateIsFinite() const {
     double sum = 0.0;
     for (const DelayUnit& unit : delayUnits)
         sum += double(unit.dampState) + double(unit.lastOutput);
-    for (const ResonantFilter* filter : {&inputHighPass, &timbreFilter1, &timbreFilter2, &outputLowPass})
+    for (const ResonantFilter* filter : filters())
         sum += double(filter->stage1) + double(filter->stage2);
     return sum - sum == 0.0;
 }
@@ -166,32 +166,16 @@ bool SpringTank::loopStateIsFinite() const {
 void SpringTank::clearLoops() {
     for (DelayUnit& unit : delayUnits)
         unit.clear();
-    for (ResonantFilter* filter : {&inputHighPass, &timbreFilter1, &timbreFilter2, &outputLowPass})
+    for (ResonantFilter* filter : filters())
         filter->stage1 = filter->stage2 = 0.0f;
 }
 
 void SpringTank::exportState(EngineState& state) const {
+    static_cast<SpringTankState&>(state) = *this;
     for (int k = 0; k < kNumUnits; ++k) {
         const DelayUnit& unit = delayUnits[k];
         EngineState::Unit& copy = state.delayUnits[k];
-        copy.position = unit.position;
-        copy.allocatedLength = unit.allocatedLength;
-        copy.activeLength = unit.activeLength;
+        static_cast<DelayUnitState&>(copy) = unit;
         copy.samples.assign(unit.samples.get(), unit.samples.get() + unit.allocatedLength);
-        copy.feedback = unit.feedback;
-        copy.dampState = unit.dampState;
-        copy.damping = unit.damping;
-        copy.dampingComplement = unit.dampingComplement;
-        copy.lastOutput = unit.lastOutput;
     }
-    state.filters = {inputHighPass, timbreFilter1, timbreFilter2, outputLowPass};
-    state.inputGain = inputGain;
-    state.dispersionDepth = dispersionDepth;
-    state.dryGain = dryGain;
-    state.wetGain = wetGain;
-    state.kickGain = kickGain;
-    state.kickPosition = kickPosition;
-    state.kickStep = kickStep;
-    state.sampleRate = sampleRate;
-    state.built = built;
 }

@@ -8,6 +8,7 @@
 #include "engine/EngineState.h"
 #include "engine/KickImpulse.h"
 #include "engine/ResonantFilter.h"
+#include "engine/SpringTankState.h"
 #include "params/ParameterIndex.h"
 
 #include <algorithm>
@@ -15,9 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
-class SpringTank {
+class SpringTank : public SpringTankState {
 public:
-    static constexpr int kNumUnits = 16;
     static constexpr int kUnitsPerBank = 4;
     static constexpr int kFirstBankDUnit = 12;
     // Longest buffer a rate may ask for; a larger rate fails like an allocation.
@@ -92,17 +92,4 @@ public:
     void exportState(EngineState& state) const;
 
     std::array<DelayUnit, kNumUnits> delayUnits;
-    ResonantFilter inputHighPass;
-    ResonantFilter timbreFilter1;
-    ResonantFilter timbreFilter2;
-    ResonantFilter outputLowPass;
-    float inputGain = 0.0f;
-    float dispersionDepth = 0.0f;
-    float dryGain = 0.0f;
-    float wetGain = 0.0f;
-    float kickGain = 0.0f;
-    float kickPosition = 0.0f;
-    float kickStep = 0.0f;
-    float sampleRate = 44100.0f;
-    bool built = false;
 };

@@ -1,5 +1,5 @@
 #include "engine/SpringTank.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
+#include "engine/reference/ReferenceSpringEngine.h"
 
 #include <gtest/gtest.h>
 

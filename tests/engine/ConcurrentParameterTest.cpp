@@ -2,9 +2,9 @@
 // under the thread sanitizer build too), and once the calls stop the engine
 // is exactly where the last values put it.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
-#include "tests/engine/model/ScriptRandom.h"
+#include "engine/reference/EngineScript.h"
+#include "engine/reference/ReferenceSpringEngine.h"
+#include "tests/engine/support/ScriptRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(ConcurrentParameters, ChangesDuringProcessingAreSafe) {
         EXPECT_EQ(expected.delayUnits[k].activeLength, actual.delayUnits[k].activeLength);
     }
     for (int f = 0; f < 4; ++f) {
-        EXPECT_EQ(expected.filters[f].cutoff, actual.filters[f].cutoff);
-        EXPECT_EQ(expected.filters[f].feedbackAmount, actual.filters[f].feedbackAmount);
+        EXPECT_EQ(expected.filters()[f]->cutoff, actual.filters()[f]->cutoff);
+        EXPECT_EQ(expected.filters()[f]->feedbackAmount, actual.filters()[f]->feedbackAmount);
     }
     EXPECT_EQ(expected.inputGain, actual.inputGain);
     EXPECT_EQ(expected.dispersionDepth, actual.dispersionDepth);

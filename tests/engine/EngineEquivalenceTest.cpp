@@ -2,10 +2,10 @@
 // the full state after every block, over long random scripts, on every path
 // this processor runs (so the baseline is checked on AVX2 machines too).
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
-#include "tests/engine/model/ScriptRandom.h"
-#include "tests/engine/model/StateComparison.h"
+#include "engine/reference/EngineScript.h"
+#include "engine/reference/ReferenceSpringEngine.h"
+#include "tests/engine/support/ScriptRandom.h"
+#include "tests/engine/support/StateComparison.h"
 
 #include <gtest/gtest.h>
 

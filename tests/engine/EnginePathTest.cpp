@@ -1,6 +1,6 @@
 // Which path an engine runs: the best the processor has unless told.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // 64-bit Windows). The script leaves the kick alone so that the hash depends
 // only on the arithmetic.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/ReferenceSpringEngine.h"
-#include "tests/engine/model/ScriptRandom.h"
+#include "engine/reference/EngineScript.h"
+#include "engine/reference/ReferenceSpringEngine.h"
+#include "tests/engine/support/ScriptRandom.h"
 
 #include <gtest/gtest.h>
 

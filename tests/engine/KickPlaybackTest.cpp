@@ -2,7 +2,7 @@
 #include "engine/KickImpulse.h"
 #include "engine/SpringEngine.h"
 #include "engine/SpringTank.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Parameter values to coefficients, read back from the engine's state.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
-#include "tests/engine/model/StateComparison.h"
+#include "engine/reference/EngineScript.h"
+#include "tests/engine/support/StateComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +42,14 @@ TEST_P(Mapping, CoefficientsAtTheDocumentedPoints) {
     }
     EXPECT_EQ(s.dispersionDepth, f(row.depth));
     EXPECT_EQ(s.delayUnits[15].activeLength, DelayUnit::lengthFor(s.delayUnits[15].allocatedLength, f(row.fraction)));
-    EXPECT_EQ(s.filters[1].cutoff, f(row.timbre1Cutoff));
-    EXPECT_EQ(s.filters[1].feedbackAmount, f(row.timbre1Feedback));
-    EXPECT_EQ(s.filters[2].cutoff, f(row.timbre2Cutoff));
-    EXPECT_EQ(s.filters[2].feedbackAmount, f(row.timbre2Feedback));
-    EXPECT_EQ(s.filters[0].cutoff, f(row.highPassCutoff));
-    EXPECT_EQ(s.filters[0].feedbackAmount, f(row.highPassFeedback));
-    EXPECT_EQ(s.filters[3].cutoff, f(row.lowPassCutoff));
-    EXPECT_EQ(s.filters[3].feedbackAmount, f(row.lowPassFeedback));
+    EXPECT_EQ(s.timbreFilter1.cutoff, f(row.timbre1Cutoff));
+    EXPECT_EQ(s.timbreFilter1.feedbackAmount, f(row.timbre1Feedback));
+    EXPECT_EQ(s.timbreFilter2.cutoff, f(row.timbre2Cutoff));
+    EXPECT_EQ(s.timbreFilter2.feedbackAmount, f(row.timbre2Feedback));
+    EXPECT_EQ(s.inputHighPass.cutoff, f(row.highPassCutoff));
+    EXPECT_EQ(s.inputHighPass.feedbackAmount, f(row.highPassFeedback));
+    EXPECT_EQ(s.outputLowPass.cutoff, f(row.lowPassCutoff));
+    EXPECT_EQ(s.outputLowPass.feedbackAmount, f(row.lowPassFeedback));
     EXPECT_EQ(s.wetGain, f(row.wet));
     EXPECT_EQ(s.dryGain, f(row.dry));
     EXPECT_EQ(s.inputGain, row.x);
@@ -164,8 +164,8 @@ TEST(Mapping, ValuesOutsideZeroToOneStaySafe) {
                 EXPECT_LE(unit.activeLength, unit.allocatedLength);
                 EXPECT_LT(unit.position, unit.allocatedLength);
             }
-            for (const ResonantFilter& filter : s.filters)
-                EXPECT_TRUE(std::isfinite(filter.feedbackAmount) && std::isfinite(filter.stage2));
+            for (const ResonantFilter* filter : s.filters())
+                EXPECT_TRUE(std::isfinite(filter->feedbackAmount) && std::isfinite(filter->stage2));
         }
     }
 }

@@ -1,7 +1,7 @@
 // The audio path allocates nothing: every operator new of this test binary
 // is counted, and processing and parameter changes must not add to the count.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What comes out of the tank for simple inputs, and what bad input does.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ TEST(SignalFlow, AnUnstableTankIsEmptiedAndOutputStaysFinite) {
         // Whatever ran away in the block was cleared at its end.
         for (const EngineState::Unit& unit : s.delayUnits)
             ASSERT_TRUE(std::isfinite(unit.dampState) && std::isfinite(unit.lastOutput));
-        for (const ResonantFilter& filter : s.filters)
-            ASSERT_TRUE(std::isfinite(filter.stage1) && std::isfinite(filter.stage2));
+        for (const ResonantFilter* filter : s.filters())
+            ASSERT_TRUE(std::isfinite(filter->stage1) && std::isfinite(filter->stage2));
     }
     // Back to sane values: the tank settles to silence again.
     for (std::int32_t index = 0; index < 10; ++index)

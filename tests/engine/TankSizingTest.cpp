@@ -1,7 +1,7 @@
 // Building the tank for a rate: lengths, the kick step, rates a host should
 // never send, and a failed allocation.
 #include "engine/SpringEngine.h"
-#include "tests/engine/model/EngineScript.h"
+#include "engine/reference/EngineScript.h"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +129,9 @@ TEST(TankSizing, EachResumeDrawsAgainAndEmptiesTheTank) {
     for (const EngineState::Unit& unit : state.delayUnits)
         for (const float v : unit.samples)
             ASSERT_EQ(v, 0.0f);
-    for (const ResonantFilter& filter : state.filters) {
-        EXPECT_EQ(filter.stage1, 0.0f);
-        EXPECT_EQ(filter.stage2, 0.0f);
+    for (const ResonantFilter* filter : state.filters()) {
+        EXPECT_EQ(filter->stage1, 0.0f);
+        EXPECT_EQ(filter->stage2, 0.0f);
     }
 }
 

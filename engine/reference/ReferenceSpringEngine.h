@@ -1,7 +1,9 @@
 #pragma once
 // The engine written to read like the signal flow, one sample at a time, with
-// every parameter applied at the moment it is set. The shipped SpringEngine
-// must match it bit for bit, output and state.
+// every parameter applied at the moment it is set: the place to read what the
+// tank does to a sample (step()). The shipped SpringEngine must match it bit
+// for bit, output and state. Tests and the benchmark link it; the module does
+// not.
 #include "engine/EngineState.h"
 #include "engine/SpringTank.h"
 

@@ -1,4 +1,4 @@
-#include "tests/engine/model/ReferenceSpringEngine.h"
+#include "engine/reference/ReferenceSpringEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,23 @@
+#pragma once
+// The state structs of the engine (DelayUnitState, SpringTankState,
+// ResonantFilter) list their fields with names, so that code that treats a
+// state as a whole, such as the tests' bit-for-bit comparison, needs no list
+// of its own. Each struct checks, next to its list, that the list covers it.
+#include <cstddef>
+#include <tuple>
+
+template <typename Owner, typename T>
+struct StateField {
+    using Type = T;
+    const char* name;
+    T Owner::*member;
+};
+
+// True when the listed fields fill S up to its tail padding: a field missing
+// from S::fields() makes this false.
+template <typename S>
+constexpr bool listsEveryField() {
+    const std::size_t listed = std::apply(
+        [](auto... field) { return (sizeof(typename decltype(field)::Type) + ... + std::size_t{0}); }, S::fields());
+    return (listed + alignof(S) - 1) / alignof(S) * alignof(S) == sizeof(S);
+}
