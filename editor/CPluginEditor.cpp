@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "editor/PanelLayout.h"
+#include "editor/PanelPlugin.h"
 #include "gui/CAnimKnob.h"
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
@@ -12,7 +13,6 @@
 #include "gui/COptionMenu.h"
 #include "gui/CSplashScreen.h"
 #include "gui/CTextLabel.h"
-#include "host/CPlugin.h"
 #include "params/ParameterInfo.h"
 #include "platform/WindowSystem.h"
 
@@ -70,7 +70,7 @@ void formatValueText(std::int32_t tag, float value, char (&text)[kValueTextCapac
 
 }  // namespace
 
-CPluginEditor::CPluginEditor(CPlugin* owner) : AEffGUIEditor(owner), plugin(owner) {
+CPluginEditor::CPluginEditor(PanelPlugin* owner) : AEffGUIEditor(owner), plugin(owner) {
     for (auto& slot : pendingValues) {
         slot.store(kNoPendingValue, std::memory_order_relaxed);
     }

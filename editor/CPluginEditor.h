@@ -27,7 +27,7 @@ class CBitmap;
 class CControl;
 class CFrame;
 class COptionMenu;
-class CPlugin;
+class PanelPlugin;
 class CSplashScreen;
 class CTextLabel;
 struct CPoint;
@@ -50,7 +50,7 @@ public:
     static constexpr std::int32_t kPanelWidth = 480;
     static constexpr std::int32_t kPanelHeight = 160;
 
-    explicit CPluginEditor(CPlugin* plugin);
+    explicit CPluginEditor(PanelPlugin* plugin);
     ~CPluginEditor() override;
 
     // Builds the panel in the host's window. A second open without a close
@@ -84,7 +84,7 @@ private:
     void applyPendingValues();
     void releaseRetiredFrames();
 
-    CPlugin* plugin;  // not owned; the owner of this editor
+    PanelPlugin* plugin;  // not owned; the owner of this editor
     CBitmap* backgroundBitmap = nullptr;
     CControl* controls[kNumParams] = {};
     CSplashScreen* splash = nullptr;

@@ -31,7 +31,7 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
 CPlugin::CPlugin(audioMasterCallback host) : CPlugin(host, MidiMapFile(modulePath(), userConfigDir())) {}
 
 CPlugin::CPlugin(audioMasterCallback host, MidiMapFile mapFile)
-    : AudioEffectX(host, kNumPrograms, kNumParams), midiMapFile(std::move(mapFile)) {
+    : PanelPlugin(host, kNumPrograms, kNumParams), midiMapFile(std::move(mapFile)) {
     // The tank's random spread is drawn from the process-wide generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 

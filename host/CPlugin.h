@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "editor/PanelPlugin.h"
 #include "engine/SpringEngine.h"
-#include "host/AudioEffectX.h"
 #include "host/HostText.h"
 #include "host/PluginProgram.h"
 #include "params/MidiCcMap.h"
@@ -14,7 +14,7 @@
 
 class CPluginEditor;
 
-class CPlugin : public AudioEffectX {
+class CPlugin : public PanelPlugin {
 public:
     static constexpr VstInt32 kNumPrograms = 1;
 
@@ -58,12 +58,12 @@ public:
 
     // MIDI learn for the editor, on the user-interface thread while MIDI may
     // arrive on another: the target is published before the flag.
-    void startMidiLearn(VstInt32 index) { midiCcMap.startLearn(index); }
-    void cancelMidiLearn() { midiCcMap.cancelLearn(); }
-    void clearMidiBinding(VstInt32 index) { midiCcMap.clearBinding(index); }
-    bool isMidiLearning() const { return midiCcMap.isLearning(); }
+    void startMidiLearn(VstInt32 index) override { midiCcMap.startLearn(index); }
+    void cancelMidiLearn() override { midiCcMap.cancelLearn(); }
+    void clearMidiBinding(VstInt32 index) override { midiCcMap.clearBinding(index); }
+    bool isMidiLearning() const override { return midiCcMap.isLearning(); }
     VstInt32 midiLearnTarget() const { return midiCcMap.learnTarget(); }
-    VstInt32 midiBinding(VstInt32 index) const { return midiCcMap.binding(index); }
+    VstInt32 midiBinding(VstInt32 index) const override { return midiCcMap.binding(index); }
 
 private:
     bool getPinProperties(VstInt32 index, VstPinProperties* properties);

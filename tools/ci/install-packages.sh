@@ -13,6 +13,8 @@ PACKAGES=(
   util-linux  # setpriv: tests of read-only folders run as an unprivileged user
   libcairo2-dev libfontconfig-dev fonts-liberation fonts-urw-base35
   qemu-system-x86 debootstrap  # the emulated guest that runs the win32 tests
+  lv2-dev lilv-utils liblilv-dev sordi  # the LV2 bundle, its validation and lv2apply
+  jalv jackd2 sox  # the LV2 panel in a host, on JACK's dummy driver; render comparisons
 )
 
 as_root() {
