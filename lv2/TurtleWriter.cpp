@@ -77,7 +77,7 @@ std::string TurtleWriter::plugin() const {
     std::string t = kPrefixes;
     t += uri(lv2uris::kPlugin) +
          "\n"
-         "  a lv2:Plugin , lv2:ReverbPlugin ;\n"
+         "  a lv2:Plugin , lv2:ReverbPlugin , doap:Project ;\n"
          "  doap:name \"Quorl\" ;\n"
          "  rdfs:comment \"Spring reverb\" ;\n"
          "  doap:maintainer [ foaf:name \"Ferrowind Audio\" ] ;\n"
