@@ -15,6 +15,7 @@ PACKAGES=(
   qemu-system-x86 debootstrap  # the emulated guest that runs the win32 tests
   lv2-dev lilv-utils liblilv-dev sordi  # the LV2 bundle, its validation and lv2apply
   jalv jackd2 sox  # the LV2 panel in a host, on JACK's dummy driver; render comparisons
+  ardour  # a real LV2 host: ardour7-lua builds a session, ardour7-export renders it
 )
 
 as_root() {
