@@ -2,8 +2,16 @@
 # folder ("params/MidiCcMap.h"), but no target gets the repository root on its
 # include path: each library publishes only its own folder, through a link in
 # the build tree, so a file can include another library's header only when its
-# target links that library. The layers follow from the links:
-# engine <- params <- host <- editor.
+# target links that library. The layers follow from the links, lowest first:
+#   quorl_platform                  platform/ (one backend per system)
+#   quorl_params                    params/
+#   quorl_engine                    engine/ (sees params/ParameterIndex.h only)
+#   quorl_vst                       host/: the host interface and base classes
+#   quorl_gui                       gui/: the widget toolkit
+#   quorl_plugin                    host/CPlugin, editor/: the plug-in and its panel
+#   Quorl, quorl-host, tests, bench on top.
+# A library may link only libraries listed above it; tools/ci/check-layers.sh
+# checks the includes the same way.
 
 # Warnings as errors on our own code only; targets link this PRIVATE so that
 # the options never reach code that is not ours (GoogleTest built from source).

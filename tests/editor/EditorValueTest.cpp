@@ -75,23 +75,23 @@ TEST_F(EditorValueTest, KnobGesturesSetTheParameterInsideOneEdit) {
         const char* name;
         ParameterIndex index;
         float before;
-        std::function<void(EditorValueTest&)> gesture;
+        std::function<void()> gesture;
         float after;
         const char* text;
     };
     const Case cases[] = {
         // 200 pixels cover the range: 50 pixels up from 0.5 give 0.75.
         {"linear drag on Decay", kDecay, 0.5f,
-         [](EditorValueTest& t) {
-             t.headless.queueSteps(Steps{{320, 95, kLButton}, {320, 70, kLButton}, {320, 50, kLButton}, {320, 50, 0}});
-             t.headless.press(t.panelWindow(), 320, 100, kLButton);
+         [this] {
+             headless.queueSteps(Steps{{320, 95, kLButton}, {320, 70, kLButton}, {320, 50, kLButton}, {320, 50, 0}});
+             headless.press(panelWindow(), 320, 100, kLButton);
          },
          0.75f, "11.75 Sec."},
         {"Ctrl+click on Timbre", kTimbre, 0.1f,
-         [](EditorValueTest& t) { t.headless.press(t.panelWindow(), 240, 60, kLButton | kControl); }, 0.5f,
+         [this] { headless.press(panelWindow(), 240, 60, kLButton | kControl); }, 0.5f,
          "50.00 %"},
         {"wheel notch down on Damp", kDamp, 0.5f,
-         [](EditorValueTest& t) { t.headless.wheel(t.panelWindow(), 420, 100, -1.0f); }, 0.4f, "40.00 %"},
+         [this] { headless.wheel(panelWindow(), 420, 100, -1.0f); }, 0.4f, "40.00 %"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +99,7 @@ TEST_F(EditorValueTest, KnobGesturesSetTheParameterInsideOneEdit) {
         EditorHost::reset();
         plugin->setParameter(c.index, c.before);
         openEditor();
-        c.gesture(*this);
+        c.gesture();
         EXPECT_FLOAT_EQ(plugin->getParameter(c.index), c.after);
         EXPECT_EQ(valueText(), c.text);
         const std::vector<EditRequest> expected = {{true, c.index}, {false, c.index}};

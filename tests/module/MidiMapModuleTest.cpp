@@ -8,7 +8,7 @@
 
 #include "tests/module/ModuleCopy.h"
 #include "tests/module/RecordingHost.h"
-#include "tests/plugin/EventList.h"
+#include "tests/support/EventList.h"
 #include "tests/params/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +102,7 @@ TEST_F(MidiMapModule, BindingsComeFromTheFileAndGoBackUnchanged) {
     EXPECT_NE(text.find(std::string("Kick=-1") + kNewline), std::string::npos);
 }
 
+// With several instances open, the one closed last decides what the file holds.
 TEST_F(MidiMapModule, TwoInstancesClosedInTurnLeaveTheLastOnesBindings) {
     TempFolder::writeBytes(mapPath, "InputVolume=5\n");
     AEffect* first = open();

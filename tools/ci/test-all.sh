@@ -214,6 +214,14 @@ run_preset() {
 
 mkdir -p build
 TOTAL_START=$SECONDS
+# No file may include a header of a higher layer; it takes a moment, so it
+# runs whatever presets were asked for.
+if bash tools/ci/check-layers.sh >build/ci-layers.log 2>&1; then
+  record layers OK "$(tail -n 1 build/ci-layers.log | sed 's/^== layers: //')"
+else
+  cat build/ci-layers.log
+  record layers FAIL "includes of a higher layer (log: build/ci-layers.log)"
+fi
 # Making the guest image is mostly downloading and unpacking: it runs beside
 # the other presets' builds, and the win32 tests wait for it.
 GUEST_IMAGE_PID=

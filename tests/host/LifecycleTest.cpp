@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/plugin/PluginFixture.h"
+#include "tests/host/PluginFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/plugin/PluginFixture.h"
+#include "tests/host/PluginFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/plugin/PluginFixture.h"
+#include "tests/host/PluginFixture.h"
 
 namespace {
 

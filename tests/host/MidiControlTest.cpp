@@ -17,7 +17,7 @@
 #include "platform/headless/HeadlessPopupMenu.h"
 #include "platform/headless/HeadlessWindowSystem.h"
 #include "tests/module/RecordingHost.h"
-#include "tests/plugin/EventList.h"
+#include "tests/support/EventList.h"
 #include "tests/params/TempFolder.h"
 
 namespace {
@@ -111,23 +111,6 @@ TEST_F(MidiControl, LearnedBindingsSurviveTheInstance) {
     auto reloaded = makePlugin();
     EXPECT_EQ(reloaded->midiBinding(kTimbre), 99);
     EXPECT_EQ(reloaded->midiBinding(kDecay), 21);
-}
-
-TEST_F(MidiControl, TheInstanceClosedLastDecidesTheFile) {
-    auto first = makePlugin();
-    auto second = makePlugin();
-    first->startMidiLearn(kDamp);
-    second->startMidiLearn(kDamp);
-    EventList a, b;
-    a.add(0xB0, 40, 1);
-    b.add(0xB0, 41, 1);
-    send(*first, a);
-    send(*second, b);
-    second.reset();
-    first.reset();
-    EXPECT_NE(mapFile().find("Damp=40"), std::string::npos);
-    EXPECT_EQ(mapFile().find("Damp=41"), std::string::npos);
-    EXPECT_EQ(makePlugin()->midiBinding(kDamp), 40);
 }
 
 // The module's window system replaced by a headless one for one test.

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "host/AEffEditor.h"
-#include "tests/plugin/PluginFixture.h"
+#include "tests/host/PluginFixture.h"
 
 namespace {
 
