@@ -16,7 +16,10 @@
 Lv2TestHost::Lv2TestHost(double sampleRate, bool withMap) : folder(std::make_unique<TempFolder>()) {
     bundle = folder->path("lv2/Quorl.lv2");
     std::filesystem::create_directories(bundle);
-    std::filesystem::copy(QUORL_LV2_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+    // The bundle's own files only: not a map file some run left beside the build's binary.
+    for (const char* name : {"manifest.ttl", "Quorl.ttl", lv2uris::kDspBinary, lv2uris::kUiBinary}) {
+        std::filesystem::copy_file(std::filesystem::path(QUORL_LV2_BUNDLE) / name, std::filesystem::path(bundle) / name);
+    }
     setenv("XDG_CONFIG_HOME", folder->path("config").c_str(), 1);
 
     uris.reserve(256);

@@ -12,7 +12,7 @@ command -v ardour7-lua >/dev/null && command -v ardour7-export >/dev/null || { e
 work=$(mktemp -d)
 trap '[ -n "${QUORL_KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-mkdir -p "$work/lv2" && cp -r "$bundle" "$work/lv2/"
+mkdir -p "$work/lv2/Quorl.lv2" && cp "$bundle"/*.ttl "$bundle"/*.so "$work/lv2/Quorl.lv2/"
 export HOME=$work XDG_CONFIG_HOME=$work/config LV2_PATH=$work/lv2
 
 render() { # render MIX OUT.wav

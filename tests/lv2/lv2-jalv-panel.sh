@@ -27,7 +27,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 fatal() { echo "FAIL: $*"; [ -f "$work/jalv.log" ] && tail -20 "$work/jalv.log"; exit 1; }
 
-mkdir -p "$work/lv2" && cp -r "$bundle" "$work/lv2/"
+mkdir -p "$work/lv2/Quorl.lv2" && cp "$bundle"/*.ttl "$bundle"/*.so "$work/lv2/Quorl.lv2/"
 export HOME=$work XDG_CONFIG_HOME=$work/config LV2_PATH=$work/lv2 GSETTINGS_BACKEND=memory
 export JACK_DEFAULT_SERVER=quorl-lv2-$$ JACK_NO_AUDIO_RESERVATION=1
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &

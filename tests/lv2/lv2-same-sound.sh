@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # Copies, so neither format's map file lands in the build tree.
-mkdir -p "$work/lv2" "$work/vst" && cp -r "$bundle" "$work/lv2/" && cp "$module" "$work/vst/Quorl.so"
+mkdir -p "$work/lv2/Quorl.lv2" "$work/vst" && cp "$bundle"/*.ttl "$bundle"/*.so "$work/lv2/Quorl.lv2/" && cp "$module" "$work/vst/Quorl.so"
 cd "$work" || exit 1
 export HOME=$work XDG_CONFIG_HOME=$work/config LD_PRELOAD=$clock
 

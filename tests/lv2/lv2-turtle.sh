@@ -9,7 +9,7 @@ uri=http://ferrowind.example/lv2/quorl
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A folder holding only our bundle, so lilv reads nothing else.
-mkdir -p "$work/lv2" && cp -r "$bundle" "$work/lv2/"
+mkdir -p "$work/lv2/Quorl.lv2" && cp "$bundle"/*.ttl "$bundle"/*.so "$work/lv2/Quorl.lv2/"
 fail() { echo "FAIL: $*"; exit 1; }
 
 info=$(LV2_PATH=$work/lv2 lv2info "$uri" 2>&1) || fail "lv2info: $info"
