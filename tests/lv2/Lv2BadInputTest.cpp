@@ -140,20 +140,11 @@ TEST(Lv2BadInputTest, MessagesNamingNoParameterChangeNothing) {
     ASSERT_TRUE(host.ok());
     host.activate();
     const Lv2Urids& ids = host.urids();
-    struct Message {
-        LV2_Atom_Object_Body body;
-        LV2_Atom_Property_Body key;
-        std::int32_t value;
-        std::int32_t pad;
-    };
     for (const std::int32_t index : {999, -3, static_cast<int>(kNumParams)}) {
-        for (const LV2_URID type : {ids.learnStart, ids.bindingClear}) {
-            const Message message{{0, type}, {ids.parameter, 0, {sizeof(std::int32_t), ids.atomInt}}, index, 0};
-            host.addEvent(ids.atomObject, &message, sizeof(message));
-        }
+        host.addMessage(ids.learnStart, index);
+        host.addMessage(ids.bindingClear, index);
     }
-    const LV2_Atom_Object_Body request{0, ids.stateRequest};
-    host.addEvent(ids.atomObject, &request, sizeof(request));
+    host.addMessage(ids.stateRequest);
     host.run(kFrames);
     std::array<std::int32_t, kNumParams> bindings{};
     bool learning = true;

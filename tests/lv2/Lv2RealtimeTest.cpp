@@ -12,15 +12,6 @@ TEST(Lv2RealtimeTest, RunAllocatesNothing) {
     ASSERT_TRUE(host.ok());
     host.activate();
     const Lv2Urids& ids = host.urids();
-    struct Message {
-        LV2_Atom_Object_Body body;
-        LV2_Atom_Property_Body key;
-        std::int32_t value;
-        std::int32_t pad;
-    };
-    const Message learn{{0, ids.learnStart}, {ids.parameter, 0, {sizeof(std::int32_t), ids.atomInt}}, kTimbre, 0};
-    const Message clear{{0, ids.bindingClear}, {ids.parameter, 0, {sizeof(std::int32_t), ids.atomInt}}, kHiPass, 0};
-    const LV2_Atom_Object_Body request{0, ids.stateRequest};
     host.run(512);
 
     const long before = countedAllocations();
@@ -28,10 +19,10 @@ TEST(Lv2RealtimeTest, RunAllocatesNothing) {
         host.control(run % kNumParams) = static_cast<float>(run % 7) / 7.0f;
         host.addMidi(0xB0, static_cast<std::uint8_t>(20 + run % 9), static_cast<std::uint8_t>(run % 128));
         if (run % 10 == 0) {
-            host.addEvent(ids.atomObject, &learn, sizeof(learn));
+            host.addMessage(ids.learnStart, kTimbre);
             host.addMidi(0xB0, 90, 64);
-            host.addEvent(ids.atomObject, &clear, sizeof(clear));
-            host.addEvent(ids.atomObject, &request, sizeof(request));
+            host.addMessage(ids.bindingClear, kHiPass);
+            host.addMessage(ids.stateRequest);
         }
         host.run(512);
     }

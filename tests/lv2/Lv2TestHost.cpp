@@ -110,6 +110,21 @@ void Lv2TestHost::addMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t 
     addEvent(ids->midiEvent, bytes, sizeof(bytes));
 }
 
+void Lv2TestHost::addMessage(LV2_URID type, std::int32_t parameter) {
+    struct {
+        LV2_Atom_Object_Body body;
+        LV2_Atom_Property_Body key;
+        std::int32_t value;
+        std::int32_t pad;
+    } message{{0, type}, {ids->parameter, 0, {sizeof(std::int32_t), ids->atomInt}}, parameter, 0};
+    addEvent(ids->atomObject, &message, sizeof(message));
+}
+
+void Lv2TestHost::addMessage(LV2_URID type) {
+    const LV2_Atom_Object_Body message{0, type};
+    addEvent(ids->atomObject, &message, sizeof(message));
+}
+
 void Lv2TestHost::run(std::uint32_t frames) {
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(controlIn.data());
     sequence->atom.type = ids->atomSequence;

@@ -46,6 +46,9 @@ public:
     void addMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     void addEvent(LV2_URID type, const void* body, std::uint32_t size);
     void addAtom(const LV2_Atom* atom) { addEvent(atom->type, atom + 1, atom->size); }
+    // One of the panel's messages, with or without a parameter property.
+    void addMessage(LV2_URID type, std::int32_t parameter);
+    void addMessage(LV2_URID type);
     // The notify buffer's room for the next runs.
     void setNotifyCapacity(std::uint32_t bytes) { notifyCapacity = bytes; }
 
