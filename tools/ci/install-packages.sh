@@ -17,6 +17,9 @@ PACKAGES=(
   jalv jackd2 sox  # the LV2 panel in a host, on JACK's dummy driver; render comparisons
   ardour  # a real LV2 host: ardour7-lua builds a session, ardour7-export renders it
 )
+# Installed without their recommendations: Ardour's would bring its video
+# timeline (a video server and player) that no test uses.
+WITHOUT_RECOMMENDS=(ardour)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -34,4 +37,13 @@ echo "== packages: installing ${missing[*]}"
 dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 || exit 1
 # Recommends stay on: Wine's fonts come that way.
 as_root apt-get update -q || exit 1
-DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q "${missing[@]}"
+plain=() bare=()
+for package in "${missing[@]}"; do
+  if [[ " ${WITHOUT_RECOMMENDS[*]} " == *" $package "* ]]; then bare+=("$package"); else plain+=("$package"); fi
+done
+if [ ${#plain[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q "${plain[@]}" || exit 1
+fi
+if [ ${#bare[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${bare[@]}"
+fi
