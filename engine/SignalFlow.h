@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace signal_flow {
+namespace signalFlow {
 
 inline float single(double v) {
     return static_cast<float>(v);
@@ -60,4 +60,4 @@ float step(SpringTankState& t, float in, Tick&& tick) {
     return single(in * double(t.dryGain) + t.wetGain * double(c));
 }
 
-}  // namespace signal_flow
+}  // namespace signalFlow

@@ -158,7 +158,7 @@ TankRest::Row TankRest::readsAt(const Units& units, const Lines& lines, std::int
 }
 
 float TankRest::step(SpringTankState& tank, const Units& units, const Row& reads, Row& writes) {
-    return signal_flow::step(tank, 0.0f, [&](int k, float input) {
+    return signalFlow::step(tank, 0.0f, [&](int k, float input) {
         writes[k] = DelayUnit::loop(*units[k], reads[k], input);
         return double(reads[k]);
     });

@@ -3,7 +3,7 @@
 #include "engine/SignalFlow.h"
 
 float ReferenceSpringEngine::scaledClip(float o) {
-    return signal_flow::scaledClip(o);
+    return signalFlow::scaledClip(o);
 }
 
 void ReferenceSpringEngine::process(const float* in, float* out, std::int32_t frames) {
@@ -16,5 +16,5 @@ void ReferenceSpringEngine::process(const float* in, float* out, std::int32_t fr
 }
 
 float ReferenceSpringEngine::step(float in) {
-    return signal_flow::step(tank, in, [this](int k, float v) { return double(tank.delayUnits[k].tick(v)); });
+    return signalFlow::step(tank, in, [this](int k, float v) { return double(tank.delayUnits[k].tick(v)); });
 }
