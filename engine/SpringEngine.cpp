@@ -112,18 +112,48 @@ void SpringEngine::applyPending() {
     const std::uint32_t counter = changeCounter.load(std::memory_order_acquire);
     if (counter == appliedCounter)
         return;
-    // Every change moves the point the tank rests at.
-    wake();
     appliedCounter = counter;
     for (std::int32_t index = 0; index < kNumParams; ++index) {
         if (pendingFlags[index].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
         const float value = pendingValues[index].load(std::memory_order_relaxed);
-        if (index == kSpringTension)
+        if (index == kSpringTension) {
+            // Clears entries of the lines, even at the same value.
+            wake();
             tank.applyTension(value, pendingLongestFraction.exchange(kNoFraction, std::memory_order_relaxed));
-        else
+        } else if (index == kKick) {
+            wake();
             tank.applyParameter(index, value);
+        } else {
+            applyKeepingRest(index, value);
+        }
     }
+}
+
+void SpringEngine::applyKeepingRest(std::int32_t index, float value) {
+    if (!rest.resting()) {
+        tank.applyParameter(index, value);
+        return;
+    }
+    // A change moves the point the tank rests at; but hosts often send the
+    // value a parameter already has, and that keeps the rest. These
+    // parameters change only the coefficients, so the tank is tried first
+    // and put back if anything changed: the skipped samples ran with the
+    // old coefficients.
+    const SpringTankState tankBefore = tank;
+    std::array<DelayUnitState, SpringTank::kNumUnits> unitsBefore;
+    std::copy(tank.delayUnits.begin(), tank.delayUnits.end(), unitsBefore.begin());
+    tank.applyParameter(index, value);
+    bool same = sameStateBits(tankBefore, static_cast<const SpringTankState&>(tank));
+    for (int k = 0; k < SpringTank::kNumUnits && same; ++k)
+        same = sameStateBits(unitsBefore[k], static_cast<const DelayUnitState&>(tank.delayUnits[k]));
+    if (same)
+        return;
+    static_cast<SpringTankState&>(tank) = tankBefore;
+    for (int k = 0; k < SpringTank::kNumUnits; ++k)
+        static_cast<DelayUnitState&>(tank.delayUnits[k]) = unitsBefore[k];
+    wake();
+    tank.applyParameter(index, value);
 }
 
 void SpringEngine::exportState(EngineState& state) const {

@@ -32,7 +32,9 @@
 // at the end of a block, to settle; from then on blocks of silence are
 // answered from the rest's outputs without running the tank. The first sample
 // that is not +0, a parameter change, a resume or a release wakes the tank
-// with the state it would have had. The attempts are spaced by the length of
+// with the state it would have had (a parameter set to the value it has
+// already, except SpringTension and Kick, changes nothing and keeps the
+// rest). The attempts are spaced by the length of
 // the tank's lines (TankRest::checkInterval), and the input is watched with a
 // scan of the block that stops at its last loud sample, so a busy tank pays
 // next to nothing for it.
@@ -98,6 +100,9 @@ public:
 
 private:
     void applyPending();
+    // A parameter other than SpringTension and Kick; a value that changes
+    // nothing leaves a resting tank at rest.
+    void applyKeepingRest(std::int32_t index, float value);
     void processTank(const float* in, float* out, std::int32_t frames);
     void wake();
     // After a block that ended with `quietTail` quiet samples out of `frames`.

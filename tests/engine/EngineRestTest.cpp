@@ -80,9 +80,13 @@ const std::vector<Script>& scripts() {
          44100.0f,
          12345,
          {sound(0.3), silence(25.0, {512}, true), set(kDecay, 0.7f), silence(40.0, {512}, true), set(kOutputMix, 0.2f),
-          silence(5.0, {333}, true), set(kSpringTension, 0.2f), silence(45.0, {512}, true), set(kKick, 0.6f),
-          silence(46.0, {512}, true), set(kTimbre, 0.9f), set(kHiPass, 0.1f), set(kLoPass, 0.8f), set(kDamp, 0.0f),
-          set(kDispersion, 1.0f), set(kInputVolume, 0.3f), silence(40.0, {4096}, true), sound(0.2, {128}, 77)}},
+          silence(5.0, {333}, true),
+          // The values they have: the tank stays at rest (woken, it could
+          // not settle again within half a second).
+          set(kDecay, 0.7f), set(kOutputMix, 0.2f), silence(0.5, {512}, true), set(kSpringTension, 0.2f),
+          silence(45.0, {512}, true), set(kKick, 0.6f), silence(46.0, {512}, true), set(kTimbre, 0.9f),
+          set(kHiPass, 0.1f), set(kLoPass, 0.8f), set(kDamp, 0.0f), set(kDispersion, 1.0f), set(kInputVolume, 0.3f),
+          silence(40.0, {4096}, true), sound(0.2, {128}, 77)}},
         // Resumes at other rates while at rest, tight springs (short loops).
         {"ResumesAtOtherRates",
          48000.0f,
