@@ -4,9 +4,8 @@
 //
 // To read what the tank does to a sample, start with engine/SignalFlow.h, the
 // flow one sample at a time that the reference engine
-// (engine/reference/ReferenceSpringEngine.cpp) runs and this engine matches
-// bit for bit. What follows here is how the
-// fast form gets there.
+// (engine/reference/ReferenceSpringEngine.cpp) runs and this engine matches bit
+// for bit. What follows here is how the fast form gets there.
 //
 // Threading: process() runs on the audio thread; setParameter() may run on any
 // thread at any time, including during process(). resume()/releaseBuffers()
@@ -27,17 +26,16 @@
 // resume() and releaseBuffers() first apply whatever is pending.
 //
 // Rest: a tank left in silence comes, after some seconds, to a state that
-// repeats itself exactly (TankRest). Once the input has been +0 (or
-// non-finite, which counts as 0) for a while, the engine tries now and then,
-// at the end of a block, to settle; from then on blocks of silence are
-// answered from the rest's outputs without running the tank. The first sample
-// that is not +0, a parameter change, a resume or a release wakes the tank
-// with the state it would have had (a parameter set to the value it has
-// already, except SpringTension and Kick, changes nothing and keeps the
-// rest). The attempts are spaced by the length of
-// the tank's lines (TankRest::checkInterval), and the input is watched with a
-// scan of the block that stops at its last loud sample, so a busy tank pays
-// next to nothing for it.
+// repeats itself exactly (TankRest). Once the input has been +0 (or non-finite,
+// which counts as 0) for a while, the engine tries now and then, at the end of
+// a block, to settle; from then on blocks of silence are answered from the
+// rest's outputs without running the tank. The first sample that is not +0, a
+// parameter change, a resume or a release wakes the tank with the state it
+// would have had (a parameter set to the value it has already, except
+// SpringTension and Kick, changes nothing and keeps the rest). The attempts are
+// spaced by the length of the tank's lines (TankRest::checkInterval), and the
+// input is watched with a scan of the block that stops at its last loud sample,
+// so a busy tank pays next to nothing for it.
 //
 // Samples: the stages that need no tank state (input scaling, the kick, the
 // output clip and mix) run in passes over chunks of the block; the sample
