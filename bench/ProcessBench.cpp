@@ -4,6 +4,12 @@
 // sub-blocks). Paths the processor lacks are skipped. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
 // spread machine load evenly over the variants.
+//
+// Then the tank at rest (TankRest), on the best path: Resting, a tank that
+// has come to rest answering silence; and Poked, the worst case for the
+// attempts to settle: a tank at rest that gets one tiny sample each time it
+// has settled, so that it runs busy in between and every attempt, made as
+// soon as the silence allows, reads every line to the end.
 #include "engine/SpringEngine.h"
 #include "engine/reference/EngineScript.h"
 #include "engine/reference/ReferenceSpringEngine.h"
@@ -18,25 +24,43 @@ namespace {
 
 constexpr std::int32_t kBlock = 512;
 
-template <typename Engine, typename... Path>
-void processBlocks(benchmark::State& state, Path... path) {
-    if ((!isAvailable(path) || ...)) {
-        state.SkipWithError("path not available on this processor");
-        return;
-    }
-    const float sampleRate = static_cast<float>(state.range(0));
-    const float tension = static_cast<float>(state.range(1));
-    auto engine = std::make_unique<Engine>(path...);
-    resumeWithDefaults(*engine, sampleRate, 12345);
-    engine->setParameter(kSpringTension, tension == 0.0f ? 0.5f : 1.0f);
-
-    // A decaying noise burst every block keeps the whole tank busy.
-    std::vector<float> input(kBlock), output(kBlock);
+// A decaying noise burst: every block of it keeps the whole tank busy.
+std::vector<float> burst() {
+    std::vector<float> input(kBlock);
     std::uint32_t seed = 1;
     for (std::int32_t i = 0; i < kBlock; ++i) {
         seed = seed * 1664525u + 1013904223u;
         input[i] = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * std::exp(-0.01f * static_cast<float>(i));
     }
+    return input;
+}
+
+// An engine at the benchmark's rate and tension, or none (and the case
+// skipped) on a path this processor lacks.
+template <typename Engine, typename... Path>
+std::unique_ptr<Engine> engineFor(benchmark::State& state, Path... path) {
+    if ((!isAvailable(path) || ...)) {
+        state.SkipWithError("path not available on this processor");
+        return nullptr;
+    }
+    auto engine = std::make_unique<Engine>(path...);
+    resumeWithDefaults(*engine, static_cast<float>(state.range(0)), 12345);
+    engine->setParameter(kSpringTension, state.range(1) == 0 ? 0.5f : 1.0f);
+    return engine;
+}
+
+void reportPerSample(benchmark::State& state) {
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Engine, typename... Path>
+void processBlocks(benchmark::State& state, Path... path) {
+    const auto engine = engineFor<Engine>(state, path...);
+    if (!engine)
+        return;
+    const std::vector<float> input = burst();
+    std::vector<float> output(kBlock);
     // Let the tail build up before timing.
     for (int warm = 0; warm < 200; ++warm)
         engine->process(input.data(), output.data(), kBlock);
@@ -46,8 +70,59 @@ void processBlocks(benchmark::State& state, Path... path) {
         benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample(state);
+}
+
+// A burst, then silence until the tank rests (a few seconds to a minute of
+// sound); false if it never does within two minutes.
+bool bringToRest(SpringEngine& engine, float sampleRate) {
+    const std::vector<float> input = burst();
+    std::vector<float> silence(kBlock, 0.0f), output(kBlock);
+    engine.process(input.data(), output.data(), kBlock);
+    for (double played = 0.0; !engine.resting(); played += kBlock / double(sampleRate)) {
+        if (played > 120.0)
+            return false;
+        engine.process(silence.data(), output.data(), kBlock);
+    }
+    return true;
+}
+
+void resting(benchmark::State& state) {
+    const auto engine = engineFor<SpringEngine>(state);
+    if (!bringToRest(*engine, static_cast<float>(state.range(0)))) {
+        state.SkipWithError("the tank did not come to rest");
+        return;
+    }
+    std::vector<float> silence(kBlock, 0.0f), output(kBlock);
+    for (auto _ : state) {
+        engine->process(silence.data(), output.data(), kBlock);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    if (!engine->resting())
+        state.SkipWithError("the tank woke");
+    reportPerSample(state);
+}
+
+void poked(benchmark::State& state) {
+    const auto engine = engineFor<SpringEngine>(state);
+    if (!bringToRest(*engine, static_cast<float>(state.range(0)))) {
+        state.SkipWithError("the tank did not come to rest");
+        return;
+    }
+    // Far too small to move the tank, but not silence: it wakes the tank.
+    std::vector<float> poke(kBlock, 0.0f), silence(kBlock, 0.0f), output(kBlock);
+    poke[0] = 1e-30f;
+    std::int64_t pokes = 0;
+    for (auto _ : state) {
+        const bool settled = engine->resting();
+        pokes += settled;
+        engine->process(settled ? poke.data() : silence.data(), output.data(), kBlock);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["blocks_per_poke"] = static_cast<double>(state.iterations()) / static_cast<double>(pokes + 1);
+    reportPerSample(state);
 }
 
 void arguments(benchmark::internal::Benchmark* b) {
@@ -69,6 +144,8 @@ BENCHMARK_CAPTURE(shipped, Avx2, EnginePath::kAvx2)->Apply(arguments);
 BENCHMARK_CAPTURE(shipped, Baseline, EnginePath::kBaseline)->Apply(arguments);
 BENCHMARK_CAPTURE(shipped, Portable, EnginePath::kPortable)->Apply(arguments);
 BENCHMARK(reference)->Name("Reference")->Apply(arguments);
+BENCHMARK(resting)->Name("Resting")->Apply(arguments);
+BENCHMARK(poked)->Name("Poked")->Apply(arguments);
 
 }  // namespace
 

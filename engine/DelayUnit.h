@@ -28,13 +28,18 @@ public:
     // shortening) is still read and written once, then wraps to 0.
     float tick(float input) {
         const float y = samples[position];
-        lastOutput = y;
-        dampState =
-            static_cast<float>(damped(double(y), double(dampState), double(dampingComplement), double(damping)));
-        samples[position] = static_cast<float>(recirculated(double(dampState), double(feedback), double(input)));
+        samples[position] = loop(*this, y, input);
         if (++position >= activeLength)
             position = 0;
         return y;
+    }
+    // What a step does to the unit's loop state when it reads y: the last
+    // output and the damping state; returns the value it writes back.
+    static float loop(DelayUnitState& unit, float y, float input) {
+        unit.lastOutput = y;
+        unit.dampState = static_cast<float>(
+            damped(double(y), double(unit.dampState), double(unit.dampingComplement), double(unit.damping)));
+        return static_cast<float>(recirculated(double(unit.dampState), double(unit.feedback), double(input)));
     }
 
     // The comb's equations in any arithmetic type (see Stored.h): the new

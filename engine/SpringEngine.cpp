@@ -1,12 +1,50 @@
 #include "engine/SpringEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 
 namespace {
 
 constexpr float kNoFraction = -std::numeric_limits<float>::infinity();
+
+// A sample the tank takes as +0: +0 itself and, since they count as 0, NaN
+// and the infinities. -0 is not quiet: its sign can reach the output.
+bool quiet(float v) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    return bits == 0 || (bits & 0x7f800000u) == 0x7f800000u;
+}
+
+// Samples checked together, so that the test of a stretch vectorizes.
+constexpr std::int32_t kQuietGroup = 16;
+
+bool groupIsQuiet(const float* in) {
+    std::uint32_t loud = 0;
+    for (std::int32_t i = 0; i < kQuietGroup; ++i)
+        loud |= quiet(in[i]) ? 0u : 1u;
+    return loud == 0;
+}
+
+// How many samples from the start of the block are quiet.
+std::int32_t quietPrefix(const float* in, std::int32_t frames) {
+    std::int32_t i = 0;
+    while (i + kQuietGroup <= frames && groupIsQuiet(in + i))
+        i += kQuietGroup;
+    while (i < frames && quiet(in[i]))
+        ++i;
+    return i;
+}
+
+// How many samples at the end of the block are quiet.
+std::int32_t quietSuffix(const float* in, std::int32_t frames) {
+    std::int32_t end = frames;
+    while (end >= kQuietGroup && groupIsQuiet(in + end - kQuietGroup))
+        end -= kQuietGroup;
+    while (end > 0 && quiet(in[end - 1]))
+        --end;
+    return frames - end;
+}
 
 }  // namespace
 
@@ -23,12 +61,36 @@ bool SpringEngine::resume(float sampleRate) {
 
 bool SpringEngine::resume(float sampleRate, std::int32_t draw) {
     applyPending();
-    return tank.build(sampleRate, draw);
+    // The build keeps the combs' damping states: they must be where the
+    // skipped samples would have left them.
+    wake();
+    const bool built = tank.build(sampleRate, draw);
+    checkInterval = TankRest::checkInterval(tank);
+    nextCheck = checkInterval;
+    return built;
 }
 
 void SpringEngine::releaseBuffers() {
     applyPending();
+    wake();
     tank.releaseBuffers();
+}
+
+void SpringEngine::wake() {
+    rest.wake(tank);
+    quietRun = 0;
+    nextCheck = checkInterval;
+}
+
+void SpringEngine::watchForRest(std::int32_t quietTail, std::int32_t frames) {
+    if (quietTail < frames) {
+        quietRun = quietTail;
+        nextCheck = checkInterval;
+    } else {
+        quietRun += frames;
+    }
+    if (quietRun >= nextCheck && !rest.settle(tank))
+        nextCheck = quietRun + checkInterval;
 }
 
 void SpringEngine::setParameter(std::int32_t index, float value) {
@@ -55,15 +117,48 @@ void SpringEngine::applyPending() {
         if (pendingFlags[index].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
         const float value = pendingValues[index].load(std::memory_order_relaxed);
-        if (index == kSpringTension)
+        if (index == kSpringTension) {
+            // Clears entries of the lines, even at the same value.
+            wake();
             tank.applyTension(value, pendingLongestFraction.exchange(kNoFraction, std::memory_order_relaxed));
-        else
+        } else if (index == kKick) {
+            wake();
             tank.applyParameter(index, value);
+        } else {
+            applyKeepingRest(index, value);
+        }
     }
+}
+
+void SpringEngine::applyKeepingRest(std::int32_t index, float value) {
+    if (!rest.resting()) {
+        tank.applyParameter(index, value);
+        return;
+    }
+    // A change moves the point the tank rests at; but hosts often send the
+    // value a parameter already has, and that keeps the rest. These
+    // parameters change only the coefficients, so the tank is tried first
+    // and put back if anything changed: the skipped samples ran with the
+    // old coefficients.
+    const SpringTankState tankBefore = tank;
+    std::array<DelayUnitState, SpringTank::kNumUnits> unitsBefore;
+    std::copy(tank.delayUnits.begin(), tank.delayUnits.end(), unitsBefore.begin());
+    tank.applyParameter(index, value);
+    bool same = sameStateBits(tankBefore, static_cast<const SpringTankState&>(tank));
+    for (int k = 0; k < SpringTank::kNumUnits && same; ++k)
+        same = sameStateBits(unitsBefore[k], static_cast<const DelayUnitState&>(tank.delayUnits[k]));
+    if (same)
+        return;
+    static_cast<SpringTankState&>(tank) = tankBefore;
+    for (int k = 0; k < SpringTank::kNumUnits; ++k)
+        static_cast<DelayUnitState&>(tank.delayUnits[k]) = unitsBefore[k];
+    wake();
+    tank.applyParameter(index, value);
 }
 
 void SpringEngine::exportState(EngineState& state) const {
     tank.exportState(state);
+    rest.catchUp(state);
 }
 
 void SpringEngine::process(const float* in, float* out, std::int32_t frames) {
@@ -75,9 +170,21 @@ void SpringEngine::process(const float* in, float* out, std::int32_t frames) {
             out[i] = SpringTank::sanitized(in[i]);
         return;
     }
-    processTank(in, out, frames);
+    std::int32_t done = 0;
+    if (rest.resting()) {
+        // Measured before the outputs are written: in and out may be one.
+        done = quietPrefix(in, frames);
+        rest.fill(out, done);
+        if (done == frames)
+            return;
+        wake();
+    }
+    const std::int32_t remaining = frames - done;
+    const std::int32_t quietTail = quietSuffix(in + done, remaining);
+    processTank(in + done, out + done, remaining);
     if (!tank.loopStateIsFinite())
         tank.clearLoops();
+    watchForRest(quietTail, remaining);
 }
 
 namespace {

@@ -2,10 +2,10 @@
 // The spring tank: sixteen damped combs in four banks, four resonant filters,
 // the parameter mapping and the kick playback. Owned by the plug-in object.
 //
-// To read what the tank does to a sample, start with the reference engine,
-// engine/reference/ReferenceSpringEngine.cpp: the same flow one sample at a
-// time, which this engine matches bit for bit. What follows here is how the
-// fast form gets there.
+// To read what the tank does to a sample, start with engine/SignalFlow.h, the
+// flow one sample at a time that the reference engine
+// (engine/reference/ReferenceSpringEngine.cpp) runs and this engine matches bit
+// for bit. What follows here is how the fast form gets there.
 //
 // Threading: process() runs on the audio thread; setParameter() may run on any
 // thread at any time, including during process(). resume()/releaseBuffers()
@@ -25,6 +25,18 @@
 //    fraction. Positions are never touched.
 // resume() and releaseBuffers() first apply whatever is pending.
 //
+// Rest: a tank left in silence comes, after some seconds, to a state that
+// repeats itself exactly (TankRest). Once the input has been +0 (or non-finite,
+// which counts as 0) for a while, the engine tries now and then, at the end of
+// a block, to settle; from then on blocks of silence are answered from the
+// rest's outputs without running the tank. The first sample that is not +0, a
+// parameter change, a resume or a release wakes the tank with the state it
+// would have had (a parameter set to the value it has already, except
+// SpringTension and Kick, changes nothing and keeps the rest). The attempts are
+// spaced by the length of the tank's lines (TankRest::checkInterval), and the
+// input is watched with a scan of the block that stops at its last loud sample,
+// so a busy tank pays next to nothing for it.
+//
 // Samples: the stages that need no tank state (input scaling, the kick, the
 // output clip and mix) run in passes over chunks of the block; the sample
 // loop in between (TankLoop: sub-blocks and their passes) runs on one of
@@ -43,6 +55,7 @@
 #include "engine/EngineState.h"
 #include "engine/SpringTank.h"
 #include "engine/TankKernel.h"
+#include "engine/TankRest.h"
 
 #include <array>
 #include <atomic>
@@ -76,13 +89,22 @@ public:
     // One block; in and out may be the same buffer. frames <= 0 does nothing.
     void process(const float* in, float* out, std::int32_t frames);
 
-    // The full state, for tests; call between blocks.
+    // The full state, for tests; call between blocks. A resting tank is
+    // exported as it would be had it run.
     void exportState(EngineState& state) const;
     EnginePath path() const { return enginePath; }
+    // Whether the next block of silence will skip the tank.
+    bool resting() const { return rest.resting(); }
 
 private:
     void applyPending();
+    // A parameter other than SpringTension and Kick; a value that changes
+    // nothing leaves a resting tank at rest.
+    void applyKeepingRest(std::int32_t index, float value);
     void processTank(const float* in, float* out, std::int32_t frames);
+    void wake();
+    // After a block that ended with `quietTail` quiet samples out of `frames`.
+    void watchForRest(std::int32_t quietTail, std::int32_t frames);
 
     SpringTank tank;
     TankKernel kernel;
@@ -94,4 +116,11 @@ private:
     std::atomic<float> pendingLongestFraction;
     std::atomic<std::uint32_t> changeCounter{0};
     std::uint32_t appliedCounter = 0;
+
+    TankRest rest;
+    // Quiet samples at the end of what was processed, and how many of them
+    // there must be for the next attempt to settle.
+    std::int64_t quietRun = 0;
+    std::int64_t nextCheck = 0;
+    std::int32_t checkInterval = 0;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The engine written to read like the signal flow, one sample at a time, with
-// every parameter applied at the moment it is set: the place to read what the
-// tank does to a sample (step()). The shipped SpringEngine must match it bit
-// for bit, output and state. Tests and the benchmark link it; the module does
-// not.
+// every parameter applied at the moment it is set and no shortcut of any kind
+// (it never rests): its sample is engine/SignalFlow.h on the real delay
+// units. The shipped SpringEngine must match it bit for bit, output and
+// state. Tests and the benchmark link it; the module does not.
 #include "engine/EngineState.h"
 #include "engine/SpringTank.h"
 

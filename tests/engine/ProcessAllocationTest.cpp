@@ -51,4 +51,27 @@ TEST(ProcessAllocation, ProcessingAndParameterChangesAllocateNothing) {
     }
 }
 
+TEST(ProcessAllocation, RestingAndWakingAllocateNothing) {
+    auto engine = std::make_unique<SpringEngine>();
+    ASSERT_TRUE(resumeWithDefaults(*engine, 44100.0f, 77));
+    engine->setParameter(kSpringTension, 1.0f);  // the shortest loops rest soonest
+    std::vector<float> sound(512), silence(512, 0.0f), out(512);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        sound[i] = static_cast<float>(static_cast<int>(i * 7919 % 200) - 100) / 400.0f;
+
+    const long before = countedAllocations();
+    for (int round = 0; round < 3; ++round) {
+        engine->process(sound.data(), out.data(), 512);
+        int blocks = 0;
+        while (!engine->resting() && ++blocks < 44100 * 30 / 512)
+            engine->process(silence.data(), out.data(), 512);
+        ASSERT_TRUE(engine->resting()) << "round " << round;
+        engine->process(silence.data(), out.data(), 512);
+        // Woken by a parameter in one round, by sound in the others.
+        if (round == 1)
+            engine->setParameter(kOutputMix, 0.6f);
+    }
+    EXPECT_EQ(countedAllocations() - before, 0);
+}
+
 }  // namespace
