@@ -3,8 +3,12 @@
 # every preset listed below, and prints a summary. Exits non-zero if any step
 # of any preset fails.
 #
-#   bash tools/ci/test-all.sh              all presets
+#   bash tools/ci/test-all.sh              all presets, then the release check
 #   bash tools/ci/test-all.sh linux win64  only these
+#
+# The step "release" (last by default) makes the release files twice and
+# checks them from the outside (tools/ci/release-check.sh); it reuses the
+# linux, win32 and win64 builds.
 #
 # Windows presets run their tests under Wine inside one Xvfb session, with a
 # persistent wineserver per prefix (one prefix per build folder). Where this
@@ -13,7 +17,7 @@
 set -u -o pipefail
 
 # Add presets here; each needs a configure, build and test preset of that name.
-PRESETS=(linux linux-asan linux-tsan linux-fuzz win32 win64)
+PRESETS=(linux linux-asan linux-tsan linux-fuzz win32 win64 release)
 TEST_TIMEOUT=300
 JOBS=$(nproc 2>/dev/null || echo 2)
 # The win32 tests not run at all (no 32-bit support and no way to make the
@@ -26,7 +30,7 @@ cd "$ROOT" || exit 1
 
 needs_wine() {
   for preset in "${PRESETS[@]}"; do
-    case "$preset" in win*) return 0 ;; esac
+    case "$preset" in win*|release) return 0 ;; esac
   done
   return 1
 }
@@ -129,8 +133,30 @@ record() {
   return 0
 }
 
+run_release() {
+  local start=$SECONDS log=build/ci-release.log
+  echo "== release: make the release files twice and check them from the outside (log: $log)"
+  bash tools/ci/release-check.sh >"$log" 2>&1
+  local status=$?
+  grep -E "^== release|^   ok|FAILED|^          " "$log"
+  local line
+  while IFS= read -r line; do
+    line=${line#== time: }
+    timing "${line%: *}" "${line##*: }"
+  done < <(grep -E "^== time: (release|win32 guest)" "$log" | sed 's/ s$//')
+  if [ "$status" -ne 0 ]; then
+    record release FAIL "see $log"
+  else
+    record release OK "same checksums twice, every archive runs, $((SECONDS - start)) s"
+  fi
+}
+
 run_preset() {
   local preset=$1 start=$SECONDS
+  if [ "$preset" = release ]; then
+    run_release
+    return
+  fi
   echo "== $preset: configure"
   if ! timed "$preset" configure cmake --preset "$preset" >"build/ci-$preset-configure.log" 2>&1; then
     cat "build/ci-$preset-configure.log"
@@ -219,7 +245,7 @@ TOTAL_START=$SECONDS
 GUEST_IMAGE_PID=
 GUEST_IMAGE_LOG=build/ci-win32-guest-image.log
 for preset in "${PRESETS[@]}"; do
-  if [ "$preset" = win32 ] && ! can_run_32bit && can_run_guest; then
+  if { [ "$preset" = win32 ] || [ "$preset" = release ]; } && [ -z "$GUEST_IMAGE_PID" ] && ! can_run_32bit && can_run_guest; then
     bash tools/ci/win32-guest.sh --image >"$GUEST_IMAGE_LOG" 2>&1 &
     GUEST_IMAGE_PID=$!
     echo "== win32: making or checking the guest image in the background (log: $GUEST_IMAGE_LOG)"
