@@ -13,6 +13,7 @@ PACKAGES=(
   util-linux  # setpriv: tests of read-only folders run as an unprivileged user
   libcairo2-dev libfontconfig-dev fonts-liberation fonts-urw-base35
   qemu-system-x86 debootstrap  # the emulated guest that runs the win32 tests
+  ccache
   lintian unzip  # the release check: the Debian package's lint, unpacking the zip archives
 )
 

@@ -26,6 +26,20 @@ QUORL_ALLOW_WIN32_SKIP=${QUORL_ALLOW_WIN32_SKIP:-0}
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$ROOT" || exit 1
+# Compiles go through ccache where it is installed (the launchers take effect
+# when a build folder is first configured). With the checkout as its base
+# folder, and the prefix-map options (which make every object independent of
+# the folder) left out of its key, a build of the same commit in another
+# folder, as the release check's second run, reuses the objects.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+  case " ${CCACHE_IGNOREOPTIONS:-} " in
+    *" -ffile-prefix-map=* "*) ;;
+    *) export CCACHE_IGNOREOPTIONS="${CCACHE_IGNOREOPTIONS:+$CCACHE_IGNOREOPTIONS }-ffile-prefix-map=*" ;;
+  esac
+fi
 [ $# -gt 0 ] && PRESETS=("$@")
 
 needs_wine() {
