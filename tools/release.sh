@@ -68,6 +68,7 @@ echo "== release: built in $((SECONDS - start)) s"
 mkdir -p dist
 STAGE=$(mktemp -d "$ROOT/dist/.release.XXXXXX")
 trap 'rm -rf "$STAGE"' EXIT
+trap 'exit 130' INT TERM
 
 # The program file of quorl-host in a build folder.
 host_program() {
@@ -137,9 +138,12 @@ done
 bash tools/release/make_deb.sh "$VERSION" build/linux/Quorl.so "$(host_program linux quorl-host)" "$STAGE"
 
 (cd "$STAGE" && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
-files=$(cd "$STAGE" && ls -- *.zip *.tar.gz *.deb SHA256SUMS)
-for file in $files; do
+# SHA256SUMS goes last: while it is missing, dist/ holds no finished release.
+rm -f dist/SHA256SUMS
+files=$(cd "$STAGE" && ls -- *.zip *.tar.gz *.deb)
+for file in $files SHA256SUMS; do
   mv -f "$STAGE/$file" "dist/$file"
 done
+files="$files SHA256SUMS"
 echo "== release: done in $((SECONDS - start)) s"
 (cd dist && ls -l $files && cat SHA256SUMS)
