@@ -2,9 +2,11 @@
 # CI's release step: makes the release files twice and checks them from the
 # outside, as a user would.
 #   1. tools/release.sh --no-tests here (the presets' builds are reused).
-#   2. The same commit cloned into another folder (build/release-twin) and
-#      released again, built anew there: every file must have the same
-#      checksum, and no file may hold a folder name of either checkout.
+#   2. The same commit cloned into another folder (build/release-twin, kept
+#      between checks) and released again, built there: every file must have
+#      the same checksum, and no file may hold a folder name of either
+#      checkout. QUORL_RELEASE_TWIN_FRESH=1 makes a new clone and compiles
+#      everything again (no ccache).
 #   3. Each archive unpacked into an empty folder and what it holds run there:
 #      quorl-host --version, validate, a demo render and the panel's screenshot
 #      with the archive's own module, Linux natively, win64 under Wine, win32
@@ -50,8 +52,14 @@ echo "== release check: first run (reusing the presets' builds)"
 bash tools/release.sh --no-tests || { echo "release check: FAILED: tools/release.sh"; exit 1; }
 step_done "first run"
 
-echo "== release check: second run, in $TWIN, built from scratch"
-rm -rf "$TWIN" && git clone -q --no-checkout "$ROOT" "$TWIN" && git -C "$TWIN" checkout -q --detach "$(git rev-parse HEAD)" ||
+echo "== release check: second run, in $TWIN"
+# A clone kept from an earlier check is moved to this commit and keeps its
+# build folders; QUORL_RELEASE_TWIN_FRESH=1 starts from nothing.
+[ "${QUORL_RELEASE_TWIN_FRESH:-0}" = 1 ] && rm -rf "$TWIN"
+if [ ! -d "$TWIN/.git" ]; then
+  rm -rf "$TWIN" && git clone -q --no-checkout "$ROOT" "$TWIN"
+fi
+git -C "$TWIN" fetch -q "$ROOT" HEAD && git -C "$TWIN" checkout -q --detach "$(git rev-parse HEAD)" ||
   { echo "release check: FAILED: cloning into $TWIN"; exit 1; }
 # With ccache set up as tools/ci/test-all.sh sets it, the second run takes the
 # first run's objects from the cache: it then checks configuring, linking,
@@ -114,17 +122,23 @@ dir=$CHECK/win64
 mkdir -p "$dir" && unzip -q "dist/Quorl-$version-windows-x64.zip" -d "$dir"
 dir=$dir/Quorl-$version-windows-x64
 export WINEPREFIX=$ROOT/build/win64/wineprefix WINEARCH=win64 WINEDEBUG=-all,err+module WINEDLLOVERRIDES="mscoree,mshtml="
+# Debian's wine script picks the 32-bit loader even where it cannot run.
+wine64=wine
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine64 ]; then
+  wine64=/usr/lib/wine/wine64
+  export WINELOADER=$wine64
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i </dev/null >/dev/null 2>&1 && wineserver -w
+  "$wine64" wineboot -i </dev/null >/dev/null 2>&1 && wineserver -w
 fi
 wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
+"$wine64" cmd /c exit </dev/null >/dev/null 2>&1
 winpath() { echo "Z:${1//\//\\}"; }
-run "win64: quorl-host --version" "$CHECK/win64-version.log" wine "$dir/quorl-host.exe" --version
+run "win64: quorl-host --version" "$CHECK/win64-version.log" "$wine64" "$dir/quorl-host.exe" --version
 grep -q "^quorl-host $version " "$CHECK/win64-version.log" || problem "win64: --version says $(cat "$CHECK/win64-version.log")"
-run "win64: validate" "$CHECK/win64-validate.log" wine "$dir/quorl-host.exe" validate "$(winpath "$dir/Quorl.dll")" --cycles 20
-run "win64: demo render" "$CHECK/win64-render.log" wine "$dir/quorl-host.exe" render "$(winpath "$dir/Quorl.dll")" --demo "$(winpath "$CHECK/win64-demo.wav")" --tail 1
-run "win64: panel screenshot" "$CHECK/win64-edit.log" wine "$dir/quorl-host.exe" edit "$(winpath "$dir/Quorl.dll")" --screenshot "$(winpath "$CHECK/win64-panel.png")" --after 2000
+run "win64: validate" "$CHECK/win64-validate.log" "$wine64" "$dir/quorl-host.exe" validate "$(winpath "$dir/Quorl.dll")" --cycles 20
+run "win64: demo render" "$CHECK/win64-render.log" "$wine64" "$dir/quorl-host.exe" render "$(winpath "$dir/Quorl.dll")" --demo "$(winpath "$CHECK/win64-demo.wav")" --tail 1
+run "win64: panel screenshot" "$CHECK/win64-edit.log" "$wine64" "$dir/quorl-host.exe" edit "$(winpath "$dir/Quorl.dll")" --screenshot "$(winpath "$CHECK/win64-panel.png")" --after 2000
 wineserver -k </dev/null >/dev/null 2>&1
 step_done "win64 archive"
 

@@ -379,9 +379,12 @@ if [ -n "$UNPACKED" ]; then
   # The panel too, as a user would open it (the tests open it in a build).
   EDIT_STEP="host edit edit '$(to_windows "$MODULE")' --screenshot '$(to_windows "$OUTPUT-panel.png")' --after 3000"
   CTEST_STEP="status=0"
+  # The build's tests validate this module's code at length already.
+  VALIDATE_CYCLES=5
 else
   HOST_EXE=$BUILD/tools/host/quorl-host.exe MODULE=$BUILD/Quorl.dll OUTPUT=$BUILD/ci-guest
   EDIT_STEP=
+  VALIDATE_CYCLES=20
   CTEST_STEP="step \"ctest --preset win32\"
 cd \"$ROOT\" || finish 1
 ctest --preset win32 --timeout $TEST_TIMEOUT -j $CPUS --output-log /quorl-job/ctest.log $CTEST_EXTRA</dev/null >/dev/console 2>&1
@@ -420,7 +423,7 @@ host() {
 host version --version
 host info info '$(to_windows "$MODULE")'
 # The test suite validates at full length already.
-host validate validate '$(to_windows "$MODULE")' --cycles 20
+host validate validate '$(to_windows "$MODULE")' --cycles $VALIDATE_CYCLES
 host render render '$(to_windows "$MODULE")' --demo '$(to_windows "$OUTPUT-demo.wav")' --tail 1
 $EDIT_STEP
 step "stopping Wine"
