@@ -149,6 +149,10 @@ record() {
 
 run_release() {
   local start=$SECONDS log=build/ci-release.log
+  if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+    record release SKIP "the checkout has uncommitted changes, and a release is made from a commit only"
+    return
+  fi
   echo "== release: make the release files twice and check them from the outside (log: $log)"
   bash tools/ci/release-check.sh >"$log" 2>&1
   local status=$?
