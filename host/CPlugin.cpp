@@ -12,6 +12,7 @@
 #include "editor/CPluginEditor.h"
 #include "params/ParameterInfo.h"
 #include "platform/ModulePath.h"
+#include "platform/ProductVersion.h"
 #include "platform/UserConfigDir.h"
 
 namespace {
@@ -229,6 +230,10 @@ bool CPlugin::getVendorString(char* text) {
 bool CPlugin::getProductString(char* text) {
     copyHostText(text, kEffectName, kVendorTextCapacity);
     return text != nullptr;
+}
+
+VstInt32 CPlugin::getVendorVersion() {
+    return product::kVendorVersion;
 }
 
 VstInt32 CPlugin::canDo(char* text) {

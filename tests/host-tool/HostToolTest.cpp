@@ -1,6 +1,7 @@
 // Runs the built quorl-host as a user would and checks what it prints,
 // returns and writes, against small modules built here, a third-party
 // module when installed, and our own module when it is part of the build.
+#include "platform/ProductVersion.h"
 #include "tests/display/TestDisplay.h"
 #include "tests/host-tool/ToolRunner.h"
 
@@ -185,6 +186,9 @@ TEST_F(HostTool, EachCommandShowsItsOwnUsage) {
     const ToolRun overall = runTool({"--help"});
     EXPECT_EQ(overall.status, 0);
     EXPECT_EQ(overall.output.rfind("usage: quorl-host COMMAND", 0), 0u) << overall.output;
+    const ToolRun version = runTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind(std::string("quorl-host ") + product::kVersion + " (", 0), 0u) << version.output;
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{}, {"frobnicate", kGain}}) {
         const ToolRun run = runTool(wrong);
         EXPECT_EQ(run.status, 2) << run.output;

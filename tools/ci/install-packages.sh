@@ -16,6 +16,8 @@ PACKAGES=(
   lv2-dev lilv-utils liblilv-dev sordi  # the LV2 bundle, its validation and lv2apply
   jalv jackd2 sox  # the LV2 panel in a host, on JACK's dummy driver; render comparisons
   ardour  # a real LV2 host: ardour7-lua builds a session, ardour7-export renders it
+  ccache
+  lintian unzip  # the release check: the Debian package's lint, unpacking the zip archives
 )
 # Installed without their recommendations: Ardour's would bring its video
 # timeline (a video server and player) that no test uses.

@@ -3,8 +3,12 @@
 # every preset listed below, and prints a summary. Exits non-zero if any step
 # of any preset fails.
 #
-#   bash tools/ci/test-all.sh              all presets
+#   bash tools/ci/test-all.sh              all presets, then the release check
 #   bash tools/ci/test-all.sh linux win64  only these
+#
+# The step "release" (last by default) makes the release files twice and
+# checks them from the outside (tools/ci/release-check.sh); it reuses the
+# linux, win32 and win64 builds.
 #
 # Windows presets run their tests under Wine inside one Xvfb session, with a
 # persistent wineserver per prefix (one prefix per build folder). Where this
@@ -13,7 +17,7 @@
 set -u -o pipefail
 
 # Add presets here; each needs a configure, build and test preset of that name.
-PRESETS=(linux linux-asan linux-tsan linux-fuzz win32 win64)
+PRESETS=(linux linux-asan linux-tsan linux-fuzz win32 win64 release)
 TEST_TIMEOUT=300
 JOBS=$(nproc 2>/dev/null || echo 2)
 # The win32 tests not run at all (no 32-bit support and no way to make the
@@ -22,11 +26,25 @@ QUORL_ALLOW_WIN32_SKIP=${QUORL_ALLOW_WIN32_SKIP:-0}
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$ROOT" || exit 1
+# Compiles go through ccache where it is installed (the launchers take effect
+# when a build folder is first configured). With the checkout as its base
+# folder, and the prefix-map options (which make every object independent of
+# the folder) left out of its key, a build of the same commit in another
+# folder, as the release check's second run, reuses the objects.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+  case " ${CCACHE_IGNOREOPTIONS:-} " in
+    *" -ffile-prefix-map=* "*) ;;
+    *) export CCACHE_IGNOREOPTIONS="${CCACHE_IGNOREOPTIONS:+$CCACHE_IGNOREOPTIONS }-ffile-prefix-map=*" ;;
+  esac
+fi
 [ $# -gt 0 ] && PRESETS=("$@")
 
 needs_wine() {
   for preset in "${PRESETS[@]}"; do
-    case "$preset" in win*) return 0 ;; esac
+    case "$preset" in win*|release) return 0 ;; esac
   done
   return 1
 }
@@ -129,8 +147,34 @@ record() {
   return 0
 }
 
+run_release() {
+  local start=$SECONDS log=build/ci-release.log
+  if [ -n "$(git status --porcelain 2>/dev/null)" ]; then
+    record release SKIP "the checkout has uncommitted changes, and a release is made from a commit only"
+    return
+  fi
+  echo "== release: make the release files twice and check them from the outside (log: $log)"
+  bash tools/ci/release-check.sh >"$log" 2>&1
+  local status=$?
+  grep -E "^== release|^   ok|FAILED|^          " "$log"
+  local line
+  while IFS= read -r line; do
+    line=${line#== time: }
+    timing "${line%: *}" "${line##*: }"
+  done < <(grep -E "^== time: (release|win32 guest)" "$log" | sed 's/ s$//')
+  if [ "$status" -ne 0 ]; then
+    record release FAIL "see $log"
+  else
+    record release OK "same checksums twice, every archive runs, $((SECONDS - start)) s"
+  fi
+}
+
 run_preset() {
   local preset=$1 start=$SECONDS
+  if [ "$preset" = release ]; then
+    run_release
+    return
+  fi
   echo "== $preset: configure"
   if ! timed "$preset" configure cmake --preset "$preset" >"build/ci-$preset-configure.log" 2>&1; then
     cat "build/ci-$preset-configure.log"
@@ -227,7 +271,7 @@ fi
 GUEST_IMAGE_PID=
 GUEST_IMAGE_LOG=build/ci-win32-guest-image.log
 for preset in "${PRESETS[@]}"; do
-  if [ "$preset" = win32 ] && ! can_run_32bit && can_run_guest; then
+  if { [ "$preset" = win32 ] || [ "$preset" = release ]; } && [ -z "$GUEST_IMAGE_PID" ] && ! can_run_32bit && can_run_guest; then
     bash tools/ci/win32-guest.sh --image >"$GUEST_IMAGE_LOG" 2>&1 &
     GUEST_IMAGE_PID=$!
     echo "== win32: making or checking the guest image in the background (log: $GUEST_IMAGE_LOG)"

@@ -11,6 +11,10 @@
 #   bash tools/ci/win32-guest.sh           make or reuse the image, run the tests
 #   bash tools/ci/win32-guest.sh -R Stack  the same, passing arguments to ctest
 #   bash tools/ci/win32-guest.sh --image   only make sure the image is ready
+#   bash tools/ci/win32-guest.sh --unpacked DIR
+#                                          no ctest: run quorl-host.exe from DIR
+#                                          (an unpacked release archive inside
+#                                          the source tree) on DIR's Quorl.dll
 #
 # The guest image is made from Debian's registry only (debootstrap from the
 # mirror this machine uses) and cached, keyed by its recipe, in
@@ -116,12 +120,17 @@ for tool in qemu-system-x86_64 debootstrap mkfs.ext4 flock timeout; do
 done
 IMAGE_ONLY=0
 CTEST_ARGS=()
+UNPACKED=
 if [ "${1:-}" = --image ]; then
   IMAGE_ONLY=1
+elif [ "${1:-}" = --unpacked ]; then
+  [ $# -eq 2 ] && [ -f "$2/Quorl.dll" ] && [ -f "$2/quorl-host.exe" ] || die "--unpacked needs a folder with Quorl.dll and quorl-host.exe"
+  UNPACKED=$(cd "$2" && pwd)
+  case "$UNPACKED/" in "$ROOT"/*) ;; *) die "--unpacked: $UNPACKED is not inside $ROOT, which is all the guest sees" ;; esac
 else
   CTEST_ARGS=("$@")
 fi
-if [ "$IMAGE_ONLY" = 0 ] && { [ ! -f "$BUILD/Quorl.dll" ] || [ ! -f "$BUILD/CTestTestfile.cmake" ]; }; then
+if [ "$IMAGE_ONLY" = 0 ] && [ -z "$UNPACKED" ] && { [ ! -f "$BUILD/Quorl.dll" ] || [ ! -f "$BUILD/CTestTestfile.cmake" ]; }; then
   die "no win32 build in $BUILD: build the win32 preset first"
 fi
 
@@ -364,6 +373,23 @@ mkdir -p "$BUILD/wineprefix" || die "cannot create $BUILD/wineprefix"
 to_windows() { local p=$1; echo "Z:${p//\//\\}"; }
 CTEST_EXTRA=
 [ ${#CTEST_ARGS[@]} -eq 0 ] || CTEST_EXTRA=$(printf '%q ' "${CTEST_ARGS[@]}")
+# What the guest runs: the build's tests and tool, or an unpacked archive's tool.
+if [ -n "$UNPACKED" ]; then
+  HOST_EXE=$UNPACKED/quorl-host.exe MODULE=$UNPACKED/Quorl.dll OUTPUT=$UNPACKED/check
+  # The panel too, as a user would open it (the tests open it in a build).
+  EDIT_STEP="host edit edit '$(to_windows "$MODULE")' --screenshot '$(to_windows "$OUTPUT-panel.png")' --after 3000"
+  CTEST_STEP="status=0"
+  # The build's tests validate this module's code at length already.
+  VALIDATE_CYCLES=5
+else
+  HOST_EXE=$BUILD/tools/host/quorl-host.exe MODULE=$BUILD/Quorl.dll OUTPUT=$BUILD/ci-guest
+  EDIT_STEP=
+  VALIDATE_CYCLES=20
+  CTEST_STEP="step \"ctest --preset win32\"
+cd \"$ROOT\" || finish 1
+ctest --preset win32 --timeout $TEST_TIMEOUT -j $CPUS --output-log /quorl-job/ctest.log $CTEST_EXTRA</dev/null >/dev/console 2>&1
+status=\$?"
+fi
 { job_header; cat <<EOF
 step "mounting the sources"
 # cache=loose: without the page cache a read longer than the transfer size
@@ -383,24 +409,23 @@ export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win32 WINEDEBUG=-all,err+module W
 step "starting Wine"
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1
-step "ctest --preset win32"
-cd "$ROOT" || finish 1
-ctest --preset win32 --timeout $TEST_TIMEOUT -j $CPUS --output-log /quorl-job/ctest.log $CTEST_EXTRA</dev/null >/dev/console 2>&1
-status=\$?
+$CTEST_STEP
 host() {
   local name=\$1
   shift
   step "quorl-host \$name"
-  wine '$BUILD/tools/host/quorl-host.exe' "\$@" </dev/null >/quorl-job/host.log 2>&1
+  wine '$HOST_EXE' "\$@" </dev/null >/quorl-job/host.log 2>&1
   local result=\$?
   cat /quorl-job/host.log
   [ "\$result" -eq 0 ] || echo "quorl-host \$name: FAILED (exit status \$result)"
   [ "\$status" -ne 0 ] || status=\$result
 }
-host info info '$(to_windows "$BUILD/Quorl.dll")'
+host version --version
+host info info '$(to_windows "$MODULE")'
 # The test suite validates at full length already.
-host validate validate '$(to_windows "$BUILD/Quorl.dll")' --cycles 20
-host render render '$(to_windows "$BUILD/Quorl.dll")' --demo '$(to_windows "$BUILD/ci-guest-demo.wav")' --tail 1
+host validate validate '$(to_windows "$MODULE")' --cycles $VALIDATE_CYCLES
+host render render '$(to_windows "$MODULE")' --demo '$(to_windows "$OUTPUT-demo.wav")' --tail 1
+$EDIT_STEP
 step "stopping Wine"
 wineserver -k </dev/null >/dev/null 2>&1
 finish "\$status"

@@ -53,6 +53,7 @@ std::string overallUsage() {
     std::string text =
         "usage: quorl-host COMMAND MODULE [arguments]\n"
         "       quorl-host COMMAND --help\n"
+        "       quorl-host --version\n"
         "exit status: 0 done, 1 failed, 2 wrong command line, 3 the module crashed\n";
     for (const CommandUsage& c : kCommands) {
         text += "\n";

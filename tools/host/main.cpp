@@ -4,6 +4,8 @@
 #include "tools/host/CrashGuard.h"
 #include "tools/host/Usage.h"
 
+#include "platform/ProductVersion.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     const char* command = argv[1];
+    if (std::strcmp(command, "--version") == 0) {
+        std::printf("quorl-host %s (%s), Ferrowind Audio\n", product::kVersion, product::kReleaseDate);
+        return 0;
+    }
     const char* usage = commandUsage(command);
     if (usage == nullptr) {
         std::fprintf(stderr, "quorl-host: unknown command '%s'\n%s", command, overallUsage().c_str());
