@@ -20,6 +20,8 @@ cd "$ROOT"
 # What ships, by the names the build gives it.
 PRESETS=(linux win32 win64)
 SHIP_TARGETS=(Quorl quorl-host)
+# Linux ships the LV2 bundle as well.
+LINUX_TARGETS=(quorl_lv2)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 run_tests=1
@@ -57,9 +59,11 @@ if [ "$run_tests" = 1 ]; then
 fi
 mkdir -p build
 for preset in "${PRESETS[@]}"; do
-  echo "== release: building $preset (${SHIP_TARGETS[*]})"
+  targets=("${SHIP_TARGETS[@]}")
+  [ "$preset" = linux ] && targets+=("${LINUX_TARGETS[@]}")
+  echo "== release: building $preset (${targets[*]})"
   log=build/release-$preset.log
-  { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS" --target "${SHIP_TARGETS[@]}"; } >"$log" 2>&1 ||
+  { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$JOBS" --target "${targets[@]}"; } >"$log" 2>&1 ||
     { tail -n 40 "$log"; fail "building $preset failed (log: $log)"; }
   bash tools/ci/check-exports.sh "build/$preset" || fail "the $preset module exports or imports the wrong symbols"
 done
@@ -108,6 +112,15 @@ name=Quorl-$VERSION-linux-x86_64
 mkdir -p "$STAGE/$name"
 copy_stripped "" build/linux/Quorl.so "$STAGE/$name/Quorl.so" 0644
 copy_stripped "" "$(host_program linux quorl-host)" "$STAGE/$name/quorl-host" 0755
+# The bundle's own files only: a test run may have left a map file beside them.
+copy_lv2_bundle() {
+  mkdir -p "$1/Quorl.lv2"
+  install -m 0644 build/linux/Quorl.lv2/manifest.ttl build/linux/Quorl.lv2/Quorl.ttl "$1/Quorl.lv2/"
+  for binary in Quorl.so Quorl_ui.so; do
+    copy_stripped "" "build/linux/Quorl.lv2/$binary" "$1/Quorl.lv2/$binary" 0644
+  done
+}
+copy_lv2_bundle "$STAGE/$name"
 fill_common "$STAGE/$name" INSTALL-linux.txt
 tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   -C "$STAGE" -cf - "$name" | gzip -9n >"$STAGE/$name.tar.gz"
@@ -135,7 +148,7 @@ for bits in 32 64; do
   python3 tools/release/make_zip.py "$STAGE/$name.zip" "$STAGE/$name"
 done
 
-bash tools/release/make_deb.sh "$VERSION" build/linux/Quorl.so "$(host_program linux quorl-host)" "$STAGE"
+bash tools/release/make_deb.sh "$VERSION" build/linux/Quorl.so "$(host_program linux quorl-host)" "$STAGE/$name/Quorl.lv2" "$STAGE"
 
 (cd "$STAGE" && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
 # SHA256SUMS goes last: while it is missing, dist/ holds no finished release.

@@ -105,6 +105,13 @@ grep -q "^quorl-host $version " "$CHECK/linux-version.log" || problem "linux: --
 run "linux: validate" "$CHECK/linux-validate.log" "$dir/quorl-host" validate "$dir/Quorl.so" --cycles 20
 run "linux: demo render" "$CHECK/linux-render.log" "$dir/quorl-host" render "$dir/Quorl.so" --demo "$CHECK/linux-demo.wav" --tail 1
 run "linux: panel screenshot" "$CHECK/linux-edit.log" "$dir/quorl-host" edit "$dir/Quorl.so" --screenshot "$CHECK/linux-panel.png"
+# The LV2 bundle as a host finds it there, and its sound.
+LV2_URI=http://ferrowind.example/lv2/quorl
+run "linux: lv2info on the bundle" "$CHECK/linux-lv2info.log" env LV2_PATH="$dir" lv2info "$LV2_URI"
+# The plug-in has one input: the demo's left channel.
+sox "$CHECK/linux-demo.wav" "$CHECK/linux-demo-left.wav" remix 1 2>/dev/null
+run "linux: lv2apply through the bundle" "$CHECK/linux-lv2apply.log" \
+  env LV2_PATH="$dir" lv2apply -i "$CHECK/linux-demo-left.wav" -o "$CHECK/linux-lv2.wav" "$LV2_URI"
 step_done "linux archive"
 
 echo "== release check: Debian package"
@@ -115,6 +122,7 @@ run "deb: lintian (no errors)" "$CHECK/deb-lintian.log" lintian --fail-on error 
 grep -E "^[EW]:" "$CHECK/deb-lintian.log" | sed 's/^/          /'
 dpkg-deb -f "$deb" Depends | sed 's/^/          Depends: /'
 run "deb: validate" "$CHECK/deb-validate.log" "$dir/usr/bin/quorl-host" validate "$dir/usr/lib/lxvst/Quorl.so" --cycles 20
+run "deb: lv2info on its bundle" "$CHECK/deb-lv2info.log" env LV2_PATH="$dir/usr/lib/lv2" lv2info "$LV2_URI"
 step_done "debian package"
 
 echo "== release check: win64 archive under Wine"
