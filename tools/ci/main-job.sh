@@ -34,5 +34,5 @@ build/main-job/tools/host/quorl-host render "$HOME/.vst/Quorl.so" --demo out/quo
   --set Decay=0.7 --at 1.2:Kick=0.8 --tail 2
 echo
 echo "to open the panel: build/main-job/tools/host/quorl-host edit $HOME/.vst/Quorl.so"
-echo "(or load Quorl from ~/.vst in REAPER, Ardour or Bitwig; the README tells how)"
+echo "(or load Quorl from ~/.vst in REAPER, Ardour or Carla; the README tells how)"
 echo "the LV2 plug-in in a host: jalv.gtk3 http://ferrowind.example/lv2/quorl (JACK running), or Ardour, Carla, Qtractor"
