@@ -14,6 +14,9 @@ struct StateField {
     const char* name;
     T Owner::*member;
 };
+// Spelled out for compilers that deduce no aggregate's arguments (clang 14).
+template <typename Owner, typename T>
+StateField(const char*, T Owner::*) -> StateField<Owner, T>;
 
 // True when the listed fields fill S up to its tail padding: a field missing
 // from S::fields() makes this false.
