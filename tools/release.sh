@@ -121,6 +121,7 @@ copy_lv2_bundle() {
   done
 }
 copy_lv2_bundle "$STAGE/$name"
+linux_bundle=$STAGE/$name/Quorl.lv2
 fill_common "$STAGE/$name" INSTALL-linux.txt
 tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   -C "$STAGE" -cf - "$name" | gzip -9n >"$STAGE/$name.tar.gz"
@@ -148,7 +149,7 @@ for bits in 32 64; do
   python3 tools/release/make_zip.py "$STAGE/$name.zip" "$STAGE/$name"
 done
 
-bash tools/release/make_deb.sh "$VERSION" build/linux/Quorl.so "$(host_program linux quorl-host)" "$STAGE/$name/Quorl.lv2" "$STAGE"
+bash tools/release/make_deb.sh "$VERSION" build/linux/Quorl.so "$(host_program linux quorl-host)" "$linux_bundle" "$STAGE"
 
 (cd "$STAGE" && sha256sum -- *.zip *.tar.gz *.deb >SHA256SUMS)
 # SHA256SUMS goes last: while it is missing, dist/ holds no finished release.
