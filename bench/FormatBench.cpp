@@ -11,7 +11,6 @@
 #include <lv2/core/lv2.h>
 
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,21 +18,12 @@
 
 #include "host/AEffect.h"
 #include "lv2/Lv2Uris.h"
+#include "bench/NoiseBurst.h"
 
 namespace {
 
 constexpr std::int32_t kBlock = 512;
 constexpr double kRate = 48000.0;
-
-std::vector<float> burst() {
-    std::vector<float> input(kBlock);
-    std::uint32_t seed = 1;
-    for (std::int32_t i = 0; i < kBlock; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        input[i] = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * std::exp(-0.01f * static_cast<float>(i));
-    }
-    return input;
-}
 
 template <typename Process>
 void timeBlocks(benchmark::State& state, Process process) {
@@ -96,7 +86,7 @@ void vst2Module(benchmark::State& state) {
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::vector<float> input = burst(), output(kBlock);
+    std::vector<float> input = noiseBurst(kBlock), output(kBlock);
     float* inputs[] = {input.data()};
     float* outputs[] = {output.data()};
     timeBlocks(state, [&] { effect->processReplacing(effect, inputs, outputs, kBlock); });
@@ -116,7 +106,7 @@ void lv2Plugin(benchmark::State& state) {
         state.SkipWithError("cannot load " QUORL_LV2_DSP);
         return;
     }
-    std::vector<float> input = burst(), output(kBlock);
+    std::vector<float> input = noiseBurst(kBlock), output(kBlock);
     std::array<float, kNumParams> controls{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f};
     descriptor->connect_port(instance, lv2ports::kAudioIn, input.data());
     descriptor->connect_port(instance, lv2ports::kAudioOut, output.data());

@@ -13,27 +13,16 @@
 #include "engine/SpringEngine.h"
 #include "engine/reference/EngineScript.h"
 #include "engine/reference/ReferenceSpringEngine.h"
+#include "bench/NoiseBurst.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t kBlock = 512;
-
-// A decaying noise burst: every block of it keeps the whole tank busy.
-std::vector<float> burst() {
-    std::vector<float> input(kBlock);
-    std::uint32_t seed = 1;
-    for (std::int32_t i = 0; i < kBlock; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        input[i] = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * std::exp(-0.01f * static_cast<float>(i));
-    }
-    return input;
-}
 
 // An engine at the benchmark's rate and tension, or none (and the case
 // skipped) on a path this processor lacks.
@@ -59,7 +48,7 @@ void processBlocks(benchmark::State& state, Path... path) {
     const auto engine = engineFor<Engine>(state, path...);
     if (!engine)
         return;
-    const std::vector<float> input = burst();
+    const std::vector<float> input = noiseBurst(kBlock);
     std::vector<float> output(kBlock);
     // Let the tail build up before timing.
     for (int warm = 0; warm < 200; ++warm)
@@ -76,7 +65,7 @@ void processBlocks(benchmark::State& state, Path... path) {
 // A burst, then silence until the tank rests (a few seconds to a minute of
 // sound); false if it never does within two minutes.
 bool bringToRest(SpringEngine& engine, float sampleRate) {
-    const std::vector<float> input = burst();
+    const std::vector<float> input = noiseBurst(kBlock);
     std::vector<float> silence(kBlock, 0.0f), output(kBlock);
     engine.process(input.data(), output.data(), kBlock);
     for (double played = 0.0; !engine.resting(); played += kBlock / double(sampleRate)) {
